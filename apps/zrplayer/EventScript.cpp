@@ -1,0 +1,101 @@
+#include "EventScript.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace zrplayer {
+
+namespace {
+
+using Kind = ReplayEvent::Kind;
+
+bool readNumbers(std::istringstream& in, std::initializer_list<double*> targets) {
+  for (double* target : targets)
+    if (!(in >> *target)) return false;
+  return true;
+}
+
+// Parses what follows the frame number; returns an empty reason on success.
+std::string parseEvent(std::istringstream& in, ReplayEvent& event) {
+  std::string word;
+  if (!(in >> word)) return "missing event after the frame number";
+  if (word == "touchdown" || word == "touchmove" || word == "touchup") {
+    event.kind = word == "touchdown" ? Kind::TouchDown : word == "touchmove" ? Kind::TouchMove : Kind::TouchUp;
+    if (!(in >> event.touchId) || !readNumbers(in, {&event.x, &event.y})) return word + " takes ID X Y";
+    if (event.touchId < 1) return "touch ids start at 1";
+  } else if (word == "touchcancel") {
+    event.kind = Kind::TouchCancel;
+  } else if (word == "accel") {
+    event.kind = Kind::Accel;
+    if (!readNumbers(in, {&event.x, &event.y, &event.z})) return "accel takes X Y Z";
+  } else if (word == "pause") {
+    std::string who;
+    in >> who;
+    if (who != "system" && who != "behavior") return "pause takes system or behavior";
+    event.kind = who == "system" ? Kind::SystemPause : Kind::BehaviorPause;
+  } else if (word == "play") {
+    event.kind = Kind::Play;
+  } else if (word == "orientation") {
+    event.kind = Kind::Orientation;
+    long code = -1;
+    if (!(in >> code) || code < 0 || code > 6) return "orientation takes a code from 0 to 6";
+    event.orientation = static_cast<unsigned>(code);
+  } else if (word == "event") {
+    event.kind = Kind::External;
+    if (!(in >> event.name)) return "event takes a name";
+    for (std::string value; in >> value;) event.values.push_back(value);
+    return {};
+  } else {
+    return "unknown event \"" + word + "\"";
+  }
+  std::string extra;
+  if (in >> extra) return "unexpected \"" + extra + "\" after " + word;
+  return {};
+}
+
+}  // namespace
+
+bool EventScript::parse(const std::string& text, std::string* error) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream in(line);
+    ReplayEvent event;
+    std::string reason;
+    if (!(in >> event.frame) || event.frame < 0)
+      reason = "a line starts with the frame number (0 or more)";
+    else
+      reason = parseEvent(in, event);
+    if (!reason.empty()) {
+      *error = "line " + std::to_string(number) + ": " + reason;
+      return false;
+    }
+    m_events.emplace(event.frame, std::move(event));
+    ++m_count;
+  }
+  return true;
+}
+
+bool EventScript::load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read the events file " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (parse(text.str(), error)) return true;
+  *error = path + ": " + *error;
+  return false;
+}
+
+std::vector<ReplayEvent> EventScript::eventsAt(long frame) const {
+  std::vector<ReplayEvent> events;
+  auto [first, last] = m_events.equal_range(frame);
+  for (auto it = first; it != last; ++it) events.push_back(it->second);
+  return events;
+}
+
+}  // namespace zrplayer

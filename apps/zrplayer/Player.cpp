@@ -1,0 +1,127 @@
+#include "Player.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "ZRBundle.h"
+
+namespace zrplayer {
+
+Player::Player(const PlayerOptions& options, const BundleLayout& bundle, EventScript events)
+    : m_options(options), m_bundle(bundle), m_events(std::move(events)) {}
+
+Player::~Player() {
+  if (m_state) ZR_DestroyState(m_state);
+}
+
+bool Player::start(std::string* error) {
+  std::string documents = zrplatform::documentsDirectory(m_bundle.identifier);
+  std::error_code ec;
+  std::filesystem::create_directories(documents, ec);
+  if (ec) {
+    *error = "cannot create the save folder " + documents + ": " + ec.message();
+    return false;
+  }
+  // The default "./?.lua" search entries must only ever find the game's own files.
+  std::filesystem::current_path(m_bundle.path, ec);
+  if (ec) {
+    *error = "cannot enter the bundle folder " + m_bundle.path + ": " + ec.message();
+    return false;
+  }
+  zrplatform::setMainBundle(m_bundle.path);
+
+  m_state = ZR_NewState();
+  if (!m_state) {
+    *error = "could not create the engine state";
+    return false;
+  }
+  std::string saveDir = documents + "/";
+  ZR_Init(m_state, m_bundle.path.c_str(), saveDir.c_str());
+  ZR_LoadGame(m_state, m_bundle.projectPath.c_str());
+  ZR_LoadInitialScene(m_state);
+  int32_t width = 0, height = 0;
+  ZR_GetIntendedDisplaySize(m_state, &width, &height);
+  ZR_SetScreenSize(m_state, width, height);
+  ZR_Play(m_state);
+  return true;
+}
+
+void Player::pause(bool bySystem) {
+  if (m_pauseCount++ > 0) return;
+  if (bySystem)
+    ZR_SystemInitiatedPause(m_state);
+  else
+    ZR_BehaviorInitiatedPause(m_state);
+}
+
+void Player::play() {
+  if (m_pauseCount > 1) {
+    --m_pauseCount;
+    return;
+  }
+  m_pauseCount = 0;
+  ZR_Play(m_state);
+}
+
+void Player::apply(const ReplayEvent& event) {
+  using Kind = ReplayEvent::Kind;
+  switch (event.kind) {
+    case Kind::TouchDown:
+      m_touches.insert(event.touchId);
+      ZR_TouchDown(m_state, event.touchId, static_cast<int64_t>(m_touches.size()), event.x, event.y);
+      break;
+    case Kind::TouchMove:
+      ZR_TouchMoved(m_state, event.touchId, event.x, event.y);
+      break;
+    case Kind::TouchUp:
+      m_touches.erase(event.touchId);
+      ZR_TouchUp(m_state, event.touchId, static_cast<int64_t>(m_touches.size()), event.x, event.y);
+      break;
+    case Kind::TouchCancel:
+      m_touches.clear();
+      ZR_TouchCancel(m_state);
+      ZR_MouseUp(m_state, 0, 0);
+      break;
+    case Kind::Accel:
+      ZR_Accelerated(m_state, event.x, event.y, event.z);
+      break;
+    case Kind::SystemPause:
+      pause(true);
+      break;
+    case Kind::BehaviorPause:
+      pause(false);
+      break;
+    case Kind::Play:
+      play();
+      break;
+    case Kind::Orientation:
+      ZR_SetDeviceOrientation(m_state, event.orientation, 1);
+      break;
+    case Kind::External: {
+      std::vector<const char*> values;
+      for (const auto& value : event.values) values.push_back(value.c_str());
+      ZR_RaiseExternalEvent(m_state, event.name.c_str(), values.data(), static_cast<int32_t>(values.size()));
+      break;
+    }
+  }
+}
+
+long Player::run(const volatile bool* stop) {
+  const double step = 1.0 / m_options.fps;
+  const auto realStep = std::chrono::duration<double>(step);
+  auto next = std::chrono::steady_clock::now();
+  long frame = 0;
+  for (; !*stop && (!m_options.frames || frame < *m_options.frames); ++frame) {
+    for (const auto& event : m_events.eventsAt(frame)) apply(event);
+    if (m_pauseCount == 0) ZR_Update(m_state, step);
+    // An open-ended run keeps to real time; a counted one runs as fast as it can.
+    if (!m_options.frames) {
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(realStep);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  return frame;
+}
+
+}  // namespace zrplayer

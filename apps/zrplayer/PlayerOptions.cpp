@@ -1,0 +1,73 @@
+#include "PlayerOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zrplayer {
+
+namespace {
+
+bool parseNumber(const char* text, double* value) {
+  char* end = nullptr;
+  *value = strtod(text, &end);
+  return *text && !*end;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "usage: zrplayer [--headless] [--frames N] [--fps F] [--events FILE] BUNDLE\n";
+}
+
+std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* error) {
+  PlayerOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        *error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    double number = 0;
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--frames") {
+      const char* text = value("--frames");
+      if (!text) return std::nullopt;
+      if (!parseNumber(text, &number) || number < 0 || number != static_cast<long>(number)) {
+        *error = "--frames takes a whole number of frames, not \"" + std::string(text) + "\"";
+        return std::nullopt;
+      }
+      options.frames = static_cast<long>(number);
+    } else if (arg == "--fps") {
+      const char* text = value("--fps");
+      if (!text) return std::nullopt;
+      if (!parseNumber(text, &number) || number <= 0) {
+        *error = "--fps takes a positive number of frames per second, not \"" + std::string(text) + "\"";
+        return std::nullopt;
+      }
+      options.fps = number;
+    } else if (arg == "--events") {
+      const char* text = value("--events");
+      if (!text) return std::nullopt;
+      options.eventsFile = text;
+    } else if (arg.rfind("--", 0) == 0) {
+      *error = "unknown option " + arg;
+      return std::nullopt;
+    } else if (options.bundle.empty()) {
+      options.bundle = arg;
+    } else {
+      *error = "more than one bundle given: " + options.bundle + " and " + arg;
+      return std::nullopt;
+    }
+  }
+  if (options.bundle.empty()) {
+    *error = "no bundle given";
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace zrplayer

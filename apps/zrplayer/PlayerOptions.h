@@ -1,0 +1,21 @@
+// Command-line options of the player.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zrplayer {
+
+struct PlayerOptions {
+  std::string bundle;
+  bool headless = false;
+  std::optional<long> frames;  // play until interrupted when absent
+  double fps = 60.0;
+  std::string eventsFile;
+};
+
+// Parses argv; on a usage error returns nullopt with the reason in *error.
+std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* error);
+const char* usageText();
+
+}  // namespace zrplayer

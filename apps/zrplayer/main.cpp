@@ -1,0 +1,43 @@
+#include <csignal>
+#include <cstdio>
+
+#include "Bundle.h"
+#include "EventScript.h"
+#include "Player.h"
+#include "PlayerOptions.h"
+
+namespace {
+
+volatile bool g_stop = false;
+
+void requestStop(int) { g_stop = true; }
+
+int fail(const std::string& message) {
+  fprintf(stderr, "zrplayer: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = zrplayer::parseOptions(argc, argv, &error);
+  if (!options) {
+    fprintf(stderr, "zrplayer: %s\n%s", error.c_str(), zrplayer::usageText());
+    return 2;
+  }
+  auto bundle = zrplayer::inspectBundle(options->bundle, &error);
+  if (!bundle) return fail(error);
+  zrplayer::EventScript events;
+  if (!options->eventsFile.empty() && !events.load(options->eventsFile, &error)) return fail(error);
+
+  signal(SIGINT, requestStop);
+  signal(SIGTERM, requestStop);
+
+  zrplayer::Player player(*options, *bundle, std::move(events));
+  if (!player.start(&error)) return fail(error);
+  long frames = player.run(&g_stop);
+  printf("zrplayer: played %ld frames headless at %.0f fps; no renderer is built yet, so no frames were written\n",
+         frames, options->fps);
+  return 0;
+}

@@ -1,0 +1,19 @@
+# zr_engine_library(NAME <target> SOURCES ... [DEPS ...])
+# One static library per engine folder; the folder itself is the include root of its public header.
+function(zr_engine_library)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# zr_add_gtest(NAME <test> SOURCES ... [DEPS ...])
+# A GoogleTest program registered with CTest, run from its build folder, with the shared test support.
+function(zr_add_gtest)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE zr_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZR_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;ALSOFT_DRIVERS=null;LUA_PATH=;LUA_CPATH=")
+endfunction()

@@ -1,0 +1,206 @@
+#include <lua.hpp>
+
+#include "ZRGameControllerProxy.h"
+#include "ZRLuaCall.h"
+
+namespace {
+
+ZRGameControllerProxy* g_controllerProxy = nullptr;
+
+// Calls the global `name` with the arguments pushed by `pushArgs`.
+template <class PushArgs>
+int callByName(ZR_State* state, const char* name, int nargs, int nresults, ZRReport report, const char* tag,
+               PushArgs pushArgs) {
+  lua_State* L = state->luaState;
+  lua_getglobal(L, name);
+  pushArgs(L);
+  return ZRCallScript(L, nargs, nresults, report, tag);
+}
+
+int callByName(ZR_State* state, const char* name, ZRReport report = ZRReport::None) {
+  return callByName(state, name, 0, 0, report, nullptr, [](lua_State*) {});
+}
+
+// Calls the value of a captured global reference.
+template <class PushArgs>
+void callByReference(ZR_State* state, int32_t reference, int nargs, ZRReport report, const char* tag,
+                     PushArgs pushArgs) {
+  lua_State* L = state->luaState;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
+  pushArgs(L);
+  ZRCallScript(L, nargs, 0, report, tag);
+}
+
+void callByReference(ZR_State* state, int32_t reference) {
+  callByReference(state, reference, 0, ZRReport::None, nullptr, [](lua_State*) {});
+}
+
+bool ready(ZR_State* state) { return state && state->luaState; }
+
+// The truth of a joystick callback's one result, false after an error.
+template <class PushArgs>
+bool callJoystick(ZR_State* state, const char* name, int nargs, PushArgs pushArgs) {
+  if (!ready(state)) return false;
+  if (callByName(state, name, nargs, 1, ZRReport::Message, "Lua Error ", pushArgs) != 0) return false;
+  bool truth = lua_toboolean(state->luaState, -1) != 0;
+  lua_pop(state->luaState, 1);
+  return truth;
+}
+
+}  // namespace
+
+void ZRSetGameControllerProxy(ZRGameControllerProxy* proxy) { g_controllerProxy = proxy; }
+ZRGameControllerProxy* ZRGetGameControllerProxy() { return g_controllerProxy; }
+
+extern "C" void ZR_Update(ZR_State* state, double seconds) {
+  if (!ready(state)) return;
+  if (g_controllerProxy) g_controllerProxy->update(state);
+  callByName(state, "update", 1, 0, ZRReport::Message, "Lua Error ",
+             [seconds](lua_State* L) { lua_pushnumber(L, seconds); });
+}
+
+extern "C" void ZR_Play(ZR_State* state) {
+  if (!ready(state)) return;
+  callByName(state, "play");
+  if (g_controllerProxy) g_controllerProxy->startListening();
+}
+
+extern "C" void ZR_Stop(ZR_State* state) {
+  if (!ready(state)) return;
+  callByName(state, "stop");
+  if (g_controllerProxy) g_controllerProxy->stopListening();
+}
+
+extern "C" void ZR_SystemInitiatedPause(ZR_State* state) {
+  if (ready(state)) callByName(state, "systemInitiatedPause");
+}
+
+extern "C" void ZR_BehaviorInitiatedPause(ZR_State* state) {
+  if (ready(state)) callByName(state, "behaviorInitiatedPause");
+}
+
+extern "C" void ZR_TouchDown(ZR_State* state, int64_t touchId, int64_t touchCount, double x, double y) {
+  if (!ready(state)) return;
+  callByReference(state, state->globals.touchDown, 4, ZRReport::Message, "Lua Error", [&](lua_State* L) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    lua_pushinteger(L, touchId);
+    lua_pushinteger(L, touchCount);
+  });
+}
+
+extern "C" void ZR_TouchMoved(ZR_State* state, int64_t touchId, double x, double y) {
+  if (!ready(state)) return;
+  callByReference(state, state->globals.touchMoved, 3, ZRReport::None, nullptr, [&](lua_State* L) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    lua_pushinteger(L, touchId);
+  });
+}
+
+extern "C" void ZR_TouchUp(ZR_State* state, int64_t touchId, int64_t touchCount, double x, double y) {
+  if (!ready(state)) return;
+  callByReference(state, state->globals.touchUp, 4, ZRReport::None, nullptr, [&](lua_State* L) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    lua_pushinteger(L, touchId);
+    lua_pushinteger(L, touchCount);
+  });
+}
+
+extern "C" void ZR_TouchCancel(ZR_State* state) {
+  if (ready(state)) callByReference(state, state->globals.touchCancel);
+}
+
+extern "C" void ZR_MouseUp(ZR_State* state, double x, double y) {
+  if (!ready(state)) return;
+  callByReference(state, state->globals.mouseUp, 2, ZRReport::None, nullptr, [&](lua_State* L) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+  });
+}
+
+extern "C" void ZR_Accelerated(ZR_State* state, double x, double y, double z) {
+  if (!ready(state)) return;
+  callByReference(state, state->globals.accelerated, 3, ZRReport::None, nullptr, [&](lua_State* L) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    lua_pushnumber(L, z);
+  });
+}
+
+extern "C" void ZR_SetDeviceOrientation(ZR_State* state, uint32_t orientation, int32_t flag) {
+  if (!ready(state)) return;
+  callByName(state, "deviceOrientationChanged", 2, 0, ZRReport::ReportError, nullptr, [&](lua_State* L) {
+    lua_pushinteger(L, orientation);
+    lua_pushboolean(L, flag != 0);
+  });
+}
+
+extern "C" int32_t ZR_GetInterfaceOrientation(ZR_State* state) {
+  if (!ready(state)) return 0;
+  if (callByName(state, "getInterfaceOrientation", 0, 1, ZRReport::ReportError, nullptr, [](lua_State*) {}) != 0)
+    return 0;
+  auto orientation = static_cast<int32_t>(lua_tointeger(state->luaState, -1));
+  lua_pop(state->luaState, 1);
+  return orientation;
+}
+
+extern "C" void ZR_SetVolume(ZR_State* state, float volume) {
+  if (!ready(state)) return;
+  callByName(state, "setVolume", 1, 0, ZRReport::ReportError, nullptr,
+             [volume](lua_State* L) { lua_pushnumber(L, volume); });
+}
+
+extern "C" void ZR_SetShouldChangeToScene(ZR_State* state, const char* sceneName) {
+  if (!ready(state)) return;
+  lua_State* L = state->luaState;
+  lua_getglobal(L, "game");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushstring(L, sceneName);
+  lua_pushboolean(L, 0);
+  ZRCallMethod(L, "setNeedsToChangeScene", 2, 0);
+}
+
+extern "C" void ZR_RaiseExternalEvent(ZR_State* state, const char* eventName, const char** values, int32_t count) {
+  if (!ready(state)) return;
+  if (!values || count < 0) count = 0;  // no array to read
+  callByReference(state, state->globals.raiseExternalEvent, 2, ZRReport::ReportError, nullptr, [&](lua_State* L) {
+    lua_pushstring(L, eventName);
+    lua_createtable(L, count, 0);
+    for (int32_t i = 0; i < count; ++i) {
+      lua_pushstring(L, values[i]);  // a null entry becomes nil
+      lua_rawseti(L, -2, i + 1);
+    }
+  });
+}
+
+extern "C" bool ZR_JoystickConnectedChanged(ZR_State* state, const char* player, int32_t connected,
+                                            const char* deviceName, int32_t vendorId, int32_t productId) {
+  return callJoystick(state, "joystickConnectedChanged", 5, [&](lua_State* L) {
+    lua_pushstring(L, player);
+    lua_pushboolean(L, connected != 0);
+    lua_pushstring(L, deviceName);
+    lua_pushinteger(L, vendorId);
+    lua_pushinteger(L, productId);
+  });
+}
+
+extern "C" bool ZR_JoystickButtonChanged(ZR_State* state, const char* player, const char* button, int32_t pressed) {
+  return callJoystick(state, "joystickButtonChanged", 3, [&](lua_State* L) {
+    lua_pushstring(L, player);
+    lua_pushstring(L, button);
+    lua_pushboolean(L, pressed != 0);
+  });
+}
+
+extern "C" bool ZR_JoystickAnalogChanged(ZR_State* state, const char* player, const char* axis, float value) {
+  return callJoystick(state, "joystickAnalogAxisChanged", 3, [&](lua_State* L) {
+    lua_pushstring(L, player);
+    lua_pushstring(L, axis);
+    lua_pushnumber(L, value);
+  });
+}

@@ -1,0 +1,25 @@
+// The engine state's random generator: one MT19937 engine, replaced whenever the scripts set a seed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+class ZRRandom {
+ public:
+  ZRRandom();  // seeded from /dev/urandom
+  explicit ZRRandom(uint32_t seed);
+
+  void seed(int32_t value);
+  // A value drawn uniformly from low to high, both included (see zrUniformDraw).
+  int32_t draw(int32_t low, int32_t high);
+
+ private:
+  std::unique_ptr<std::mt19937> m_engine;
+};
+
+// The engine's uniform draw: masks engine outputs to the width of the range and retries until one fits.
+int32_t zrUniformDraw(std::mt19937& engine, int32_t low, int32_t high);
+
+// One 32-bit value from the system's random device.
+uint32_t zrRandomDeviceWord();

@@ -1,0 +1,115 @@
+#include "ZRPropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace zrplatform {
+
+PropertyList::~PropertyList() {
+  if (m_root) plist_free(static_cast<plist_t>(m_root));
+}
+
+PropertyList::PropertyList(PropertyList&& other) noexcept : m_root(std::exchange(other.m_root, nullptr)) {}
+
+PropertyList& PropertyList::operator=(PropertyList&& other) noexcept {
+  std::swap(m_root, other.m_root);
+  return *this;
+}
+
+PropertyList PropertyList::parse(const std::string& bytes) {
+  PropertyList list;
+  plist_t root = nullptr;
+  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  if (root && plist_get_node_type(root) != PLIST_DICT) {
+    plist_free(root);
+    root = nullptr;
+  }
+  list.m_root = root;
+  return list;
+}
+
+PropertyList PropertyList::load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path;
+    return {};
+  }
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  PropertyList list = parse(bytes.str());
+  if (!list.valid() && error) *error = path + " is not a property list with a dictionary at its top";
+  return list;
+}
+
+void* PropertyList::item(const std::string& key) const {
+  return m_root ? plist_dict_get_item(static_cast<plist_t>(m_root), key.c_str()) : nullptr;
+}
+
+std::optional<std::string> PropertyList::string(const std::string& key) const {
+  plist_t node = item(key);
+  if (!node) return std::nullopt;
+  switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+      char* value = nullptr;
+      plist_get_string_val(node, &value);
+      std::string text = value ? value : "";
+      free(value);
+      return text;
+    }
+    case PLIST_UINT: {
+      auto number = integer(key);
+      return number ? std::optional(std::to_string(*number)) : std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<int64_t> PropertyList::integer(const std::string& key) const {
+  plist_t node = item(key);
+  if (!node) return std::nullopt;
+  switch (plist_get_node_type(node)) {
+    case PLIST_UINT: {
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      return static_cast<int64_t>(value);
+    }
+    case PLIST_REAL: {
+      double value = 0;
+      plist_get_real_val(node, &value);
+      return static_cast<int64_t>(value);
+    }
+    case PLIST_BOOLEAN: {
+      uint8_t value = 0;
+      plist_get_bool_val(node, &value);
+      return value ? 1 : 0;
+    }
+    case PLIST_STRING: {
+      auto text = string(key);
+      char* end = nullptr;
+      long long value = strtoll(text->c_str(), &end, 10);
+      if (text->empty() || *end) return std::nullopt;
+      return value;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<bool> PropertyList::boolean(const std::string& key) const {
+  plist_t node = item(key);
+  if (!node) return std::nullopt;
+  if (plist_get_node_type(node) == PLIST_BOOLEAN) {
+    uint8_t value = 0;
+    plist_get_bool_val(node, &value);
+    return value != 0;
+  }
+  auto number = integer(key);
+  return number ? std::optional(*number != 0) : std::nullopt;
+}
+
+}  // namespace zrplatform
