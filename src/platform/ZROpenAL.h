@@ -1,0 +1,21 @@
+// The process-wide OpenAL device and context (openal-soft), opened on first use and kept until the process ends.
+#pragma once
+
+#include <AL/alc.h>
+
+namespace zrplatform {
+
+// Opens the default device and makes its context current the first time; null when no device can be opened
+// (tests run with ALSOFT_DRIVERS=null, which always opens).
+ALCcontext* openALContext();
+ALCdevice* openALDevice();
+
+// Suspends or resumes the context and pauses or resumes the device, around audio interruptions.
+void suspendOpenAL();
+void resumeOpenAL();
+
+// Reports the pending OpenAL error, if any, as "OpenAL error %d in call to %s" on standard error; true when
+// there was one.
+bool checkOpenALError(const char* call);
+
+}  // namespace zrplatform
