@@ -27,6 +27,12 @@ const std::string& mainBundlePath() { return g_bundlePath; }
 
 const PropertyList& mainBundleInfo() { return g_bundleInfo; }
 
+std::string mainBundleIdentifier() {
+  if (auto id = g_bundleInfo.string("CFBundleIdentifier"); id && !id->empty()) return *id;
+  if (g_bundlePath.empty()) return "zestrel";
+  return g_bundlePath.substr(g_bundlePath.find_last_of('/') + 1);
+}
+
 std::string documentsDirectory(const std::string& bundleId) {
   return xdgDirectory("XDG_DATA_HOME", ".local/share") + "/zestrel/" + bundleId + "/Documents";
 }

@@ -1,5 +1,7 @@
 #include "ZRHostFacts.h"
 
+#include "ZRBundle.h"
+
 #include <sys/utsname.h>
 
 #include <clocale>
@@ -65,4 +67,9 @@ extern "C" const char* ZRGetDeviceModel(void) {
   static char model[2048];
   strncpy(model, systemName().machine, sizeof model - 1);
   return model;
+}
+
+extern "C" const char* iosGetDocumentsDirectory(void) {
+  static const std::string directory = zrplatform::documentsDirectory(zrplatform::mainBundleIdentifier());
+  return directory.c_str();
 }
