@@ -1,27 +1,39 @@
--- The demo's engine script: a tiny game loop over the player's host entry points.
+-- The demo's engine script. Each feature of the demo lives in its own module under demo/ (listed in
+-- demo/parts.lua); this script forwards the player's calls to every part that handles them.
 __lightuserdata_to_userdata = {}
 
-local frames, elapsed, touches = 0, 0, 0
-local project = {}
-
-local function log(fmt, ...)
-  print(string.format(fmt, ...))
+local log = require("demo.log")
+local parts = {}
+for _, name in ipairs(require("demo.parts")) do
+  parts[#parts + 1] = require(name)
 end
+
+-- Calls `hook` on every part that has it, in order.
+local function each(hook, ...)
+  for _, part in ipairs(parts) do
+    if part[hook] then part[hook](...) end
+  end
+end
+
+local frames = 0
+local project = {}
 
 function initEngine()
   log("demo: engine ready on %s", PLATFORM)
+  each("init")
 end
 
 function loadProject(path)
   local file = assert(io.open(path, "rb"))
   local text = file:read("*a")
   file:close()
+  project.path = path
   project.title = text:match('title="([^"]*)"') or "untitled"
-  local width = tonumber(text:match('width="(%d+)"')) or 320
-  local height = tonumber(text:match('height="(%d+)"')) or 480
+  project.width = tonumber(text:match('width="(%d+)"')) or 320
+  project.height = tonumber(text:match('height="(%d+)"')) or 480
   game = {
     attributes = {
-      displaySize = { width = { _value = width }, height = { _value = height } },
+      displaySize = { width = { _value = project.width }, height = { _value = project.height } },
       playerType = { _value = 0 },
     },
     resolutionIndependence = 0,
@@ -34,11 +46,13 @@ function loadProject(path)
   function devices:setDeviceModel(v) self.model = v end
   function devices:setScreenSize(w, h) self.width, self.height = w, h end
   log("demo: loaded project \"%s\"", project.title)
+  each("load", project)
 end
 
 function loadInitialScene()
-  log("demo: screen %s, language %s, region %s, running on %s",
-      project.title, devices.language or "?", devices.region or "?", devices.osName or "?")
+  log("demo: screen %dx%d, language %s, region %s, running on %s",
+      project.width, project.height, devices.language or "?", devices.region or "?", devices.osName or "?")
+  each("start")
 end
 
 function play() log("demo: play") end
@@ -47,21 +61,27 @@ function behaviorInitiatedPause() log("demo: paused for the game") end
 
 function update(dt)
   frames = frames + 1
-  elapsed = elapsed + dt
-  if frames % 60 == 0 then
-    log("demo: frame %d, %.2f s, %d touches so far", frames, elapsed, touches)
-  end
+  each("update", dt, frames)
 end
 
 function touchDown(x, y, id, count)
-  touches = touches + 1
   log("demo: touch %d down at %.0f,%.0f (%d held)", id, x, y, count)
+  each("touchDown", x, y, id, count)
 end
-function touchMoved(x, y, id) end
-function touchUp(x, y, id, count) log("demo: touch %d up (%d held)", id, count) end
-function touchCancel() end
+function touchMoved(x, y, id) each("touchMoved", x, y, id) end
+function touchUp(x, y, id, count)
+  log("demo: touch %d up (%d held)", id, count)
+  each("touchUp", x, y, id, count)
+end
+function touchCancel() each("touchCancel") end
 function mouseUp(x, y) end
-function accelerated(x, y, z) end
-function raiseExternalEvent(name, values) log("demo: event %s (%d values)", name, #values) end
+function accelerated(x, y, z) each("accelerated", x, y, z) end
+function raiseExternalEvent(name, values)
+  log("demo: event %s (%d values)", name, #values)
+  each("externalEvent", name, values)
+end
 function deviceOrientationChanged(code, flag) log("demo: orientation %d", code) end
-function shutdownEngine() log("demo: shut down after %d frames", frames) end
+function shutdownEngine()
+  each("shutdown")
+  log("demo: shut down after %d frames", frames)
+end
