@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ZRPhysics.h"
+
 namespace {
 
 struct ZRLibrary {
@@ -23,6 +25,7 @@ const ZRLibrary kLibraries[] = {
     {LUA_MATHLIBNAME, luaopen_math},
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
+    {"physics", luaopen_physics},
     {nullptr, nullptr},
 };
 
