@@ -136,12 +136,7 @@ TEST_F(ContactTest, EachTouchingFixturePairIsReported) {
 }
 
 TEST_F(ContactTest, RepeatedBeginsOfAPairAreCountedAndEndOnce) {
-  run(R"(
-    world, ground = makeScene()
-    box = makeBody(world, { y = 400, categories = { 2 }, mask = { 1 } })
-    run(world, 90)
-    calls = {}
-  )");
+  run("world, ground, box = sceneWithRestingBox()");
   b2Contact* contact = touchingContact();
   ASSERT_NE(contact, nullptr);
   lua_State* L = this->L();
@@ -161,12 +156,7 @@ TEST_F(ContactTest, RepeatedBeginsOfAPairAreCountedAndEndOnce) {
 }
 
 TEST_F(ContactTest, ContactsOutsideAScriptCallAreCountedButNotReported) {
-  run(R"(
-    world, ground = makeScene()
-    box = makeBody(world, { y = 400, categories = { 2 }, mask = { 1 } })
-    run(world, 90)
-    calls = {}
-  )");
+  run("world, ground, box = sceneWithRestingBox()");
   zrContactListener listener(L());
   listener.BeginContact(touchingContact());
   listener.dispatching(L(), [&] { listener.EndContact(touchingContact()); });

@@ -1,6 +1,7 @@
 // The module's tables and metatables, objects created with each shape and their defaults, and the script map.
 #include <cmath>
 
+#include "CollisionRecords.h"
 #include "PhysicsTestSupport.h"
 
 namespace zrtest {
@@ -157,6 +158,25 @@ TEST_F(ModuleTest, FixtureBodyReadsTheMapEntry) {
   )");
   EXPECT_EQ(eval("fixture:body()"), "nil");
   EXPECT_EQ(number("fixture:fixtureID()"), 2);
+}
+
+TEST_F(ModuleTest, RecordsSharedThroughADefinitionLiveWhileUsed) {
+  run(R"(
+    world = P.World.new(0, 0, true)
+    d = P.BodyDefinition.new() d:setActorID(9) d:addCollisionCategory(3)
+    a = world:createBody(d) b = world:createBody(d)
+    d:addCollisionCategory(5)
+    fd = makeFixtureDefinition({ id = 6 })
+    fa = a:createFixture(fd) fb = b:createFixture(fd)
+    a:destroyFixture(fa)
+    world:destroyBody(a)
+    d, fd = nil, nil
+    collectgarbage() collectgarbage()
+    b:addCollisionCategory(4)
+  )");
+  EXPECT_EQ(number("b:actorID()"), 9);
+  EXPECT_EQ(actorRecord(body("b"))->categories, (std::vector<int32_t>{3, 5, 4}));
+  EXPECT_EQ(number("fb:fixtureID()"), 6);
 }
 
 }  // namespace

@@ -11,31 +11,29 @@
 
 namespace zr::physics {
 
-class BodyDefinition {
+// A body or fixture definition of the physics engine with the collision record it hands to every object made
+// from it. Those objects keep the record when the definition goes.
+template <class EngineDefinition, class Record>
+class Definition {
  public:
-  BodyDefinition();   // the engine's defaults and a fresh actor record
-  ~BodyDefinition();  // lets go of the record; bodies made from it keep theirs
-  BodyDefinition(const BodyDefinition&) = delete;
-  BodyDefinition& operator=(const BodyDefinition&) = delete;
+  // The engine's defaults and a fresh record.
+  Definition() { def.userData.pointer = reinterpret_cast<uintptr_t>(new Record()); }
+  // The engine's defaults and a record copied from `recordToCopy` (a fresh one when null).
+  explicit Definition(const Record* recordToCopy) {
+    def.userData.pointer = reinterpret_cast<uintptr_t>(new Record(recordToCopy));
+  }
+  ~Definition() { record().release(); }
+  Definition(const Definition&) = delete;
+  Definition& operator=(const Definition&) = delete;
 
-  zrActorUserData& record() { return *reinterpret_cast<zrActorUserData*>(def.userData.pointer); }
+  Record& record() { return *reinterpret_cast<Record*>(def.userData.pointer); }
 
-  b2BodyDef def;
+  // A fixture definition's shape is given for each fixture made: the definition does not own one.
+  EngineDefinition def;
 };
 
-class FixtureDefinition {
- public:
-  // The engine's defaults and a fixture record copied from `recordToCopy` (a fresh one when null).
-  explicit FixtureDefinition(const zrFixtureUserData* recordToCopy);
-  ~FixtureDefinition();
-  FixtureDefinition(const FixtureDefinition&) = delete;
-  FixtureDefinition& operator=(const FixtureDefinition&) = delete;
-
-  zrFixtureUserData& record() { return *reinterpret_cast<zrFixtureUserData*>(def.userData.pointer); }
-
-  // Its shape is given for each fixture made: the definition does not own one.
-  b2FixtureDef def;
-};
+using BodyDefinition = Definition<b2BodyDef, zrActorUserData>;
+using FixtureDefinition = Definition<b2FixtureDef, zrFixtureUserData>;
 
 // A script's array of polygon vertices. Only the first eight can reach a polygon, so only those are stored; the
 // array keeps its count so that indices past it are refused.

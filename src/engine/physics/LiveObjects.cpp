@@ -6,10 +6,11 @@ namespace zr::physics {
 
 namespace {
 
-// Only the thread that runs the scripts enters the module, so nothing is locked.
+// Only the thread that runs the scripts enters the module, so nothing is locked. Never destroyed, so that a world
+// collected while the process exits still finds it.
 std::unordered_map<void*, uint64_t>& serials() {
-  static std::unordered_map<void*, uint64_t> live;
-  return live;
+  static auto* live = new std::unordered_map<void*, uint64_t>();
+  return *live;
 }
 uint64_t g_lastSerial = 0;
 

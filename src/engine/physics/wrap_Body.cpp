@@ -45,10 +45,7 @@ int w_setAwake(lua_State* L) {
 }
 
 int w_position(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  pushPixels(L, body->GetPosition());
-  return 2;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) { return pushPixels(L, body->GetPosition()); });
 }
 
 int w_setPositionAndAngle(lua_State* L) {
@@ -62,10 +59,7 @@ int w_setPositionAndAngle(lua_State* L) {
 }
 
 int w_angle(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  lua_pushnumber(L, body->GetAngle());
-  return 1;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) { return pushNumber(L, body->GetAngle()); });
 }
 
 int w_setCenterOfMass(lua_State* L) {
@@ -78,10 +72,7 @@ int w_setCenterOfMass(lua_State* L) {
 }
 
 int w_centerOfMass(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  pushPixels(L, body->GetLocalCenter());
-  return 2;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) { return pushPixels(L, body->GetLocalCenter()); });
 }
 
 int w_setLinearVelocity(lua_State* L) {
@@ -92,10 +83,7 @@ int w_setLinearVelocity(lua_State* L) {
 }
 
 int w_linearVelocity(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  pushPixels(L, body->GetLinearVelocity());
-  return 2;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) { return pushPixels(L, body->GetLinearVelocity()); });
 }
 
 int w_setAngularVelocity(lua_State* L) {
@@ -106,10 +94,8 @@ int w_setAngularVelocity(lua_State* L) {
 }
 
 int w_angularVelocity(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  lua_pushnumber(L, body->GetAngularVelocity() * kRadiansToDegrees);
-  return 1;
+  return readObject(bodyArg(L, 1),
+                    [L](b2Body* body) { return pushNumber(L, body->GetAngularVelocity() * kRadiansToDegrees); });
 }
 
 // A negative damping would divide by zero in the engine's integration.
@@ -121,26 +107,20 @@ int w_setAngularDamping(lua_State* L) {
 }
 
 int w_angularDamping(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  lua_pushnumber(L, body->GetAngularDamping());
-  return 1;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) { return pushNumber(L, body->GetAngularDamping()); });
 }
 
 int w_mass(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  lua_pushnumber(L, body->GetMass());
-  return 1;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) { return pushNumber(L, body->GetMass()); });
 }
 
 int w_worldCenter(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  const b2Vec2& centre = body->GetWorldCenter();
-  lua_pushnumber(L, centre.x);
-  lua_pushnumber(L, centre.y);
-  return 2;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) {
+    const b2Vec2& centre = body->GetWorldCenter();
+    pushNumber(L, centre.x);
+    pushNumber(L, centre.y);
+    return 2;
+  });
 }
 
 int w_applyForce(lua_State* L) {
@@ -152,11 +132,10 @@ int w_applyForce(lua_State* L) {
 }
 
 int w_actorID(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  const zrActorUserData* record = actorRecord(body);
-  lua_pushnumber(L, record ? record->actorID : -1);
-  return 1;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) {
+    const zrActorUserData* record = actorRecord(body);
+    return pushNumber(L, record ? record->actorID : -1);
+  });
 }
 
 int w_addCollisionCategory(lua_State* L) {
@@ -172,21 +151,21 @@ int w_removeCollisionCategory(lua_State* L) {
 }
 
 int w_getProperties(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  pushPixels(L, body->GetPosition());
-  pushPixels(L, body->GetLinearVelocity());
-  lua_pushnumber(L, body->GetAngle());
-  lua_pushnumber(L, body->GetAngularVelocity());
-  pushPixels(L, body->GetLocalCenter());
-  return 8;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) {
+    pushPixels(L, body->GetPosition());
+    pushPixels(L, body->GetLinearVelocity());
+    pushNumber(L, body->GetAngle());
+    pushNumber(L, body->GetAngularVelocity());
+    pushPixels(L, body->GetLocalCenter());
+    return 8;
+  });
 }
 
 int w_awake(lua_State* L) {
-  b2Body* body = bodyArg(L, 1);
-  if (!body) return 0;
-  lua_pushboolean(L, body->IsAwake());
-  return 1;
+  return readObject(bodyArg(L, 1), [L](b2Body* body) {
+    lua_pushboolean(L, body->IsAwake());
+    return 1;
+  });
 }
 
 }  // namespace

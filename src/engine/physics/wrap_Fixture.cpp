@@ -6,10 +6,7 @@ namespace zr::physics {
 namespace {
 
 int w_fixtureID(lua_State* L) {
-  b2Fixture* fixture = fixtureArg(L, 1);
-  if (!fixture) return 0;
-  lua_pushnumber(L, fixtureID(fixture));
-  return 1;
+  return readObject(fixtureArg(L, 1), [L](b2Fixture* fixture) { return pushNumber(L, fixtureID(fixture)); });
 }
 
 int w_addCollisionMaskCategory(lua_State* L) {
@@ -28,18 +25,18 @@ int w_removeCollisionMaskCategory(lua_State* L) {
 
 // A point that is not finite lies in no fixture.
 int w_testPoint(lua_State* L) {
-  b2Fixture* fixture = fixtureArg(L, 3);
-  if (!fixture) return 0;
   auto point = metresArg(L, 2);
-  lua_pushboolean(L, point && fixture->TestPoint(*point));
-  return 1;
+  return readObject(fixtureArg(L, 3), [L, &point](b2Fixture* fixture) {
+    lua_pushboolean(L, point && fixture->TestPoint(*point));
+    return 1;
+  });
 }
 
 int w_body(lua_State* L) {
-  b2Fixture* fixture = fixtureArg(L, 1);
-  if (!fixture) return 0;
-  pushMappedObject(L, fixture->GetBody());
-  return 1;
+  return readObject(fixtureArg(L, 1), [L](b2Fixture* fixture) {
+    pushMappedObject(L, fixture->GetBody());
+    return 1;
+  });
 }
 
 }  // namespace

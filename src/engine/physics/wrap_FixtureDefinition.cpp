@@ -28,26 +28,17 @@ int w_setShape(lua_State* L) {
   return 0;
 }
 
-int w_setDensity(lua_State* L) {
+// Sets a number of the definition from the last argument, times `scale`, when it is finite as a float.
+int setNumber(lua_State* L, float b2FixtureDef::*field, double scale = 1.0) {
   FixtureDefinition* definition = fixtureDefinitionArg(L, 2);
-  auto density = floatArg(L, 1);
-  if (definition && density) definition->def.density = *density;
+  auto value = finiteFloat(zr::lua::numberArg(L, 1) * scale);
+  if (definition && value) definition->def.*field = *value;
   return 0;
 }
 
-int w_setFriction(lua_State* L) {
-  FixtureDefinition* definition = fixtureDefinitionArg(L, 2);
-  auto friction = finiteFloat(zr::lua::numberArg(L, 1) * kPixelsToMetres);
-  if (definition && friction) definition->def.friction = *friction;
-  return 0;
-}
-
-int w_setRestitution(lua_State* L) {
-  FixtureDefinition* definition = fixtureDefinitionArg(L, 2);
-  auto restitution = floatArg(L, 1);
-  if (definition && restitution) definition->def.restitution = *restitution;
-  return 0;
-}
+int w_setDensity(lua_State* L) { return setNumber(L, &b2FixtureDef::density); }
+int w_setFriction(lua_State* L) { return setNumber(L, &b2FixtureDef::friction, kPixelsToMetres); }
+int w_setRestitution(lua_State* L) { return setNumber(L, &b2FixtureDef::restitution); }
 
 int w_setIsSensor(lua_State* L) {
   if (FixtureDefinition* definition = fixtureDefinitionArg(L, 2)) definition->def.isSensor = booleanArg(L, 1);

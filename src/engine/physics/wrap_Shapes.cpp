@@ -46,8 +46,7 @@ int w_setVertexes(lua_State* L) {
   b2PolygonShape* shape = polygonArg(L, 3);
   VertexArray* array = vertexArrayArg(L, 1);
   if (!shape || !array) return 0;
-  int32_t count = std::min(int32Arg(L, 2), array->count());
-  setPolygonVertices(*shape, array->vertices(), std::min(count, VertexArray::kStored));
+  setPolygonVertices(*shape, array->vertices(), std::min(int32Arg(L, 2), array->count()));
   return 0;
 }
 

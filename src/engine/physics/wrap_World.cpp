@@ -62,8 +62,12 @@ int w_setGravity(lua_State* L) {
 }  // namespace
 
 const luaL_Reg kWorldFunctions[] = {
-    {"new", w_new},   {"createBody", w_createBody}, {"destroyBody", w_destroyBody},
-    {"step", w_step}, {"setGravity", w_setGravity}, {nullptr, nullptr},
+    {"new", w_new},
+    {"createBody", w_createBody},
+    {"destroyBody", w_destroyBody},
+    {"step", w_step},
+    {"setGravity", w_setGravity},
+    {nullptr, nullptr},
 };
 
 // A world still reporting contacts to the scripts is in use (a script may call this finaliser itself): it is

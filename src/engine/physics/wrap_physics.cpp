@@ -69,9 +69,10 @@ b2Shape* toShape(lua_State* L, int index) {
 void pushBody(lua_State* L, b2Body* body) { pushLive(L, body, kBodyMT); }
 void pushFixture(lua_State* L, b2Fixture* fixture) { pushLive(L, fixture, kFixtureMT); }
 
-void pushPixels(lua_State* L, const b2Vec2& metres) {
+int pushPixels(lua_State* L, const b2Vec2& metres) {
   lua_pushnumber(L, metres.x * kMetresToPixels);
   lua_pushnumber(L, metres.y * kMetresToPixels);
+  return 2;
 }
 
 }  // namespace zr::physics

@@ -56,8 +56,18 @@ inline std::optional<b2Vec2> metresArg(lua_State* L, int k) {
 void pushBody(lua_State* L, b2Body* body);
 void pushFixture(lua_State* L, b2Fixture* fixture);
 
-// Pushes x and y scaled from metres to pixels.
-void pushPixels(lua_State* L, const b2Vec2& metres);
+// Pushes x and y scaled from metres to pixels; gives the number of values pushed.
+int pushPixels(lua_State* L, const b2Vec2& metres);
+inline int pushNumber(lua_State* L, double value) {
+  lua_pushnumber(L, value);
+  return 1;
+}
+
+// The results of a reading function: what `read` pushes for the object, or none when the handle named no live one.
+template <class Object, class Read>
+int readObject(Object* object, Read read) {
+  return object ? read(object) : 0;
+}
 
 // The finaliser of a userdata that owns its object: deletes it once and clears the pointer.
 template <class T>
