@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -153,8 +154,9 @@ double positionSum(b2World& world) {
   return sum;
 }
 
-double g_scriptSeconds = 0;
-double g_directSeconds = 0;
+// The fastest run of each: the machine's other work only ever adds time.
+double g_scriptSeconds = 1e30;
+double g_directSeconds = 1e30;
 double g_scriptPositions = 0;
 double g_directPositions = 0;
 
@@ -171,12 +173,11 @@ void BM_StepThroughModule(benchmark::State& state) {
     scene.call("buildWorld");
     double seconds = timed([&] { scene.call("stepWorld", kSteps); });
     state.SetIterationTime(seconds);
-    g_scriptSeconds += seconds;
+    g_scriptSeconds = std::min(g_scriptSeconds, seconds);
     lua_getglobal(scene.L(), "world");
     g_scriptPositions = positionSum(*zr::physics::worldArg(scene.L(), 1));
     lua_pop(scene.L(), 1);
   }
-  g_scriptSeconds /= double(state.iterations());
 }
 
 void BM_StepDirectly(benchmark::State& state) {
@@ -187,25 +188,30 @@ void BM_StepDirectly(benchmark::State& state) {
       for (int i = 0; i < kSteps; ++i) world->Step(1.0f / 60, 8, 3);
     });
     state.SetIterationTime(seconds);
-    g_directSeconds += seconds;
+    g_directSeconds = std::min(g_directSeconds, seconds);
     g_directPositions = positionSum(*world);
     world->releaseScriptReferences(L);
   }
-  g_directSeconds /= double(state.iterations());
   lua_close(L);
 }
 
-BENCHMARK(BM_StepThroughModule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StepDirectly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StepThroughModule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_StepDirectly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The repetitions of the two alternate, so that a change in the machine's load reaches both alike.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleave.data());
+  argc = int(arguments.size());
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_scriptSeconds > 0 && g_directSeconds > 0)
-    printf("1,000 boxes, 600 steps: module %.1f ms, direct %.1f ms, ratio %.3f (goal: at most 1.1)\n",
+  if (g_scriptSeconds < 1e30 && g_directSeconds < 1e30)
+    printf("1,000 boxes, 600 steps, fastest run: module %.1f ms, direct %.1f ms, ratio %.3f (goal: at most 1.1)\n",
            g_scriptSeconds * 1e3, g_directSeconds * 1e3, g_scriptSeconds / g_directSeconds);
   printf("both worlds end alike: %s\n", g_scriptPositions == g_directPositions ? "yes" : "no");
   return 0;
