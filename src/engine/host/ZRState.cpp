@@ -48,6 +48,7 @@ extern "C" ZR_State* ZR_NewState(void) {
   lua_pushlightuserdata(L, state);
   int reference = luaL_ref(L, LUA_REGISTRYINDEX);
   if (reference != 1) LOGE("Lua", "ZR_State reference error. %d != %d", reference, 1);
+  ZRKeepErrorHandler(L);
 
   referenceString(L, "game", &state->strings.game);
   referenceString(L, "resolution", &state->strings.resolution);
