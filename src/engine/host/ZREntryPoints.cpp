@@ -36,6 +36,17 @@ void callByReference(ZR_State* state, int32_t reference) {
   callByReference(state, reference, 0, ZRReport::None, nullptr, [](lua_State*) {});
 }
 
+// touchDown and touchUp: (x, y, id, count).
+void callTouch(ZR_State* state, int32_t reference, int64_t touchId, int64_t touchCount, double x, double y,
+               ZRReport report, const char* tag) {
+  callByReference(state, reference, 4, report, tag, [&](lua_State* L) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    lua_pushinteger(L, touchId);
+    lua_pushinteger(L, touchCount);
+  });
+}
+
 bool ready(ZR_State* state) { return state && state->luaState; }
 
 // The truth of a joystick callback's one result, false after an error.
@@ -81,13 +92,7 @@ extern "C" void ZR_BehaviorInitiatedPause(ZR_State* state) {
 }
 
 extern "C" void ZR_TouchDown(ZR_State* state, int64_t touchId, int64_t touchCount, double x, double y) {
-  if (!ready(state)) return;
-  callByReference(state, state->globals.touchDown, 4, ZRReport::Message, "Lua Error", [&](lua_State* L) {
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    lua_pushinteger(L, touchId);
-    lua_pushinteger(L, touchCount);
-  });
+  if (ready(state)) callTouch(state, state->globals.touchDown, touchId, touchCount, x, y, ZRReport::Message, "Lua Error");
 }
 
 extern "C" void ZR_TouchMoved(ZR_State* state, int64_t touchId, double x, double y) {
@@ -100,13 +105,7 @@ extern "C" void ZR_TouchMoved(ZR_State* state, int64_t touchId, double x, double
 }
 
 extern "C" void ZR_TouchUp(ZR_State* state, int64_t touchId, int64_t touchCount, double x, double y) {
-  if (!ready(state)) return;
-  callByReference(state, state->globals.touchUp, 4, ZRReport::None, nullptr, [&](lua_State* L) {
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    lua_pushinteger(L, touchId);
-    lua_pushinteger(L, touchCount);
-  });
+  if (ready(state)) callTouch(state, state->globals.touchUp, touchId, touchCount, x, y, ZRReport::None, nullptr);
 }
 
 extern "C" void ZR_TouchCancel(ZR_State* state) {
