@@ -12,6 +12,18 @@ using zrtest::TestDeviceManager;
 
 namespace {
 
+// The input event that a listener for both axis types hears while `report` runs on a fresh manager.
+template <class Report>
+PDDeviceInputEvent heardAxis(Report report) {
+  TestDeviceManager manager;
+  RecordingListener listener;
+  manager.ListenForAllJoysticksForEventTypes(PadwickEventAxis | PadwickEventAxis2, listener);
+  report(manager);
+  EXPECT_EQ(listener.inputs.size(), 1u);
+  return listener.inputs.empty() ? PDDeviceInputEvent(PadwickEventAxis, PDEventAction{0}, 0, 0, 0, 0, 0, {})
+                                 : listener.inputs[0];
+}
+
 struct RawCase {
   const char* name;
   int newValue, oldValue;
@@ -25,13 +37,10 @@ class RawValues : public testing::TestWithParam<RawCase> {};
 
 TEST_P(RawValues, AreScaledIntoTheUnitRange) {
   const RawCase& c = GetParam();
-  TestDeviceManager manager;
-  RecordingListener listener;
-  manager.ListenForAllJoysticksForEventTypes(PadwickEventAxis, listener);
-  manager.inputOnDeviceChanged(PadwickEventAxis, PDEventAction{0}, PDInputLeftStickX, 3, 9, c.newValue, c.oldValue,
-                               c.minimum, c.maximum);
-  ASSERT_EQ(listener.inputs.size(), 1u);
-  const PDDeviceInputEvent& event = listener.inputs[0];
+  PDDeviceInputEvent event = heardAxis([&c](TestDeviceManager& manager) {
+    manager.inputOnDeviceChanged(PadwickEventAxis, PDEventAction{0}, PDInputLeftStickX, 3, 9, c.newValue, c.oldValue,
+                                 c.minimum, c.maximum);
+  });
   EXPECT_FLOAT_EQ(event.newValue, c.expectedNew);
   EXPECT_FLOAT_EQ(event.oldValue, c.expectedOld);
   EXPECT_EQ(event.deviceID, 3u);
@@ -61,14 +70,12 @@ class NormalisedValues : public testing::TestWithParam<NormalisedCase> {};
 
 TEST_P(NormalisedValues, ReachListenersWithinTheUnitRange) {
   const NormalisedCase& c = GetParam();
-  TestDeviceManager manager;
-  RecordingListener listener;
-  manager.ListenForAllJoysticksForEventTypes(PadwickEventAxis2, listener);
-  manager.inputOnDeviceChangedWithNormilzedValues(PadwickEventAxis2, PDEventAction{0}, PDInputRightTrigger, 1, 0,
-                                                  c.value, c.value, 0, 0);
-  ASSERT_EQ(listener.inputs.size(), 1u);
-  EXPECT_FLOAT_EQ(listener.inputs[0].newValue, c.expected);
-  EXPECT_FLOAT_EQ(listener.inputs[0].oldValue, c.expected);
+  PDDeviceInputEvent event = heardAxis([&c](TestDeviceManager& manager) {
+    manager.inputOnDeviceChangedWithNormilzedValues(PadwickEventAxis2, PDEventAction{0}, PDInputRightTrigger, 1, 0,
+                                                    c.value, c.value, 0, 0);
+  });
+  EXPECT_FLOAT_EQ(event.newValue, c.expected);
+  EXPECT_FLOAT_EQ(event.oldValue, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -33,14 +33,14 @@ int32_t ZRJoystickProxy::slotHolding(uint32_t deviceID) const {
   for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
     if (m_slots[slot] == deviceID) return slot;
   }
-  return kNoPlayer;
+  return kNoSlot;
 }
 
 int32_t ZRJoystickProxy::firstFreeSlotFrom(int32_t slot) const {
   for (; slot < kPlayerSlots; ++slot) {
     if (m_slots[slot] == kFreeSlot) return slot;
   }
-  return kNoPlayer;
+  return kNoSlot;
 }
 
 bool ZRJoystickProxy::holdsRemote(int32_t slot) {
@@ -57,12 +57,12 @@ int32_t ZRJoystickProxy::assignPlayerFromID(ZR_State* state, uint32_t deviceID) 
     if (!newIsRemote && !moveAsked[slot] && holdsRemote(slot)) {
       moveAsked[slot] = true;
       int32_t freeSlot = firstFreeSlotFrom(slot);
-      if (freeSlot != kNoPlayer) {
+      if (freeSlot != kNoSlot) {
         reassignPlayer(state, slot, freeSlot);
         slot = -1;  // look again from the first slot
         continue;
       }
-      reassignPlayer(state, slot, kNoPlayer);
+      reassignPlayer(state, slot, kNoSlot);
       m_slots[slot] = deviceID;
       return slot + 1;
     }

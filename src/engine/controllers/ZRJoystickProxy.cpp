@@ -17,9 +17,10 @@ constinit ZRSpinLock g_queueLock;
 // Indexed by input - 7; index 4 is never reported.
 constexpr PDDeviceInput kFirstButtonInput = PDInputDpadUp;
 constexpr const char* kButtonNames[] = {
-    "dpadUp",        "dpadDown",       "dpadLeft",      "dpadRight",      nullptr,         "buttonA",
-    "buttonB",       "buttonX",        "buttonY",       "leftShoulder1",  "rightShoulder1", "leftShoulder2",
-    "rightShoulder2", "select",        "start",         "leftStickClick", "rightStickClick",
+    "dpadUp",         "dpadDown",      "dpadLeft",      "dpadRight",      nullptr,
+    "buttonA",        "buttonB",       "buttonX",       "buttonY",        "leftShoulder1",
+    "rightShoulder1", "leftShoulder2", "rightShoulder2", "select",        "start",
+    "leftStickClick", "rightStickClick",
 };
 constexpr uint32_t kReportedButtons = 0x1FFEF;
 
@@ -156,7 +157,7 @@ void ZRJoystickProxy::deliverConnect(ZR_State* state, uint32_t deviceID) {
 
 void ZRJoystickProxy::deliverDisconnect(ZR_State* state, uint32_t deviceID) {
   int32_t slot = slotHolding(deviceID);
-  if (slot == kNoPlayer) return;
+  if (slot == kNoSlot) return;
   m_slots[slot] = kFreeSlot;
   std::string player;
   getPlayerString(player, slot + 1);
@@ -185,5 +186,5 @@ void ZRJoystickProxy::deliverAxis(ZR_State* state, const PDDeviceInputEvent& eve
 int32_t ZRJoystickProxy::playerForInput(ZR_State* state, uint32_t deviceID) {
   if (ZR_JoystickGetPlayerType(state) == 1) return 1;
   int32_t slot = slotHolding(deviceID);
-  return slot == kNoPlayer ? kNoPlayer : slot + 1;
+  return slot == kNoSlot ? kNoPlayer : slot + 1;
 }

@@ -20,6 +20,7 @@ class ZRJoystickProxy : public padwick::IPDJoystickListener, public ZRGameContro
   static constexpr uint32_t kFreeSlot = 0xFFFFFFFF;
   static constexpr int kPlayerSlots = 8;
   static constexpr int32_t kNoPlayer = -1;
+  static constexpr int32_t kNoSlot = -1;
   // Connect, disconnect, button and both axis types.
   static constexpr unsigned kListenMask = 62;
 
@@ -51,7 +52,7 @@ class ZRJoystickProxy : public padwick::IPDJoystickListener, public ZRGameContro
   // The 1-based player given to a newly connected device, or kNoPlayer when every slot is taken.
   int32_t assignPlayerFromID(ZR_State* state, uint32_t deviceID);
   bool isAmazonFireTVRemote(uint32_t deviceID);
-  // Moves the device in fromSlot to toSlot (kNoPlayer: to no slot), as far as the scripts accept each half.
+  // Moves the device in fromSlot to toSlot (kNoSlot: to none), as far as the scripts accept each half.
   bool reassignPlayer(ZR_State* state, int32_t fromSlot, int32_t toSlot);
   bool setPlayerConnectionStatus(ZR_State* state, const std::string& playerName, bool connected,
                                  padwick::PDBaseDevice* device);
