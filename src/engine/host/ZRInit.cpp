@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "ZRDatabase.h"
 #include "ZRHostFacts.h"
+#include "ZRHostLibraries.h"
 #include "ZRLog.h"
+#include "ZRLuaBind.h"
 #include "ZRLuaCall.h"
 #include "ZRModules.h"
+#include "ZRPrototypical.h"
 #include "ZRStateInternal.h"
 
 namespace {
@@ -93,7 +97,11 @@ void ZR_InitEngine(ZR_State* state) {
 
 extern "C" void ZR_Init(ZR_State* state, const char* resourceDir, const char* saveDir) {
   if (!state || !state->luaState) return;
+  ZRPrototypical::init(state->luaState);
   ZR_LoadLibs(state->luaState, resourceDir, saveDir);
+  zr::lua::openLibraryWithState(state->luaState, "utility", kZRUtilityFunctions, state);
+  zr::lua::openLibraryWithState(state->luaState, "callbacks", kZRCallbacksFunctions, state);
+  ZR_LoadDatabaseLib(state, saveDir);
   ZR_LoadEngineFromPath(state, resourceDir);
   ZR_InitEngine(state);
 }
