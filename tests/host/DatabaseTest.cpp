@@ -219,8 +219,10 @@ TEST(DatabaseLibrary, ShutdownSeesAClosedStoreAndNothingReachesTheFile) {
 TEST(DatabaseLibrary, ACollectedLibraryLeavesTheStoreSafeToClose) {
   zrtest::TempDir saves;
   SavedEngine engine(saves);
-  engine.call("database.storeValueForKey('v', 'k') database = nil package.loaded.database = nil "
-              "collectgarbage() collectgarbage()");
+  engine.call("database.storeValueForKey('v', 'k') database = nil package.loaded.database = nil");
+  // Collected from outside any script call, so no stale register of a running chunk keeps the library alive.
+  lua_gc(engine.state()->luaState, LUA_GCCOLLECT, 0);
+  lua_gc(engine.state()->luaState, LUA_GCCOLLECT, 0);
   EXPECT_EQ(engine.state()->database->scriptHandle, nullptr);
   engine.destroy();
   EXPECT_EQ(query(storeFile(saves), "SELECT value FROM savedValues WHERE key='k'"), "v");
