@@ -50,13 +50,19 @@ void setCallsPerIteration(benchmark::State& state, int calls) {
   state.counters["calls"] = calls;
 }
 
+void repeat(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
+}
+
 void PeerReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
+  // With repetitions the median, reported after the single runs, is the figure kept.
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+    bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred || run.iterations == 0) continue;
     auto calls = run.counters.find("calls");
     double perIteration = calls == run.counters.end() ? 1.0 : calls->second.value;
-    m_nanosecondsPerCall[run.benchmark_name()] =
+    m_nanosecondsPerCall[run.run_name.function_name] =
         run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations) / perIteration;
   }
 }

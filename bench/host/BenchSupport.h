@@ -44,6 +44,9 @@ class BenchEngine {
 // Every benchmark reports how many calls one iteration makes in the counter "calls" (1 when absent).
 void setCallsPerIteration(benchmark::State& state, int calls);
 
+// Five repetitions whose median is compared, so a busy machine skews the pairs less.
+void repeat(benchmark::internal::Benchmark* benchmark);
+
 struct Comparison {
   std::string subject;  // benchmark names
   std::string peer;

@@ -114,10 +114,10 @@ void BareUpsert(benchmark::State& state) {
   zrbench::setCallsPerIteration(state, 1);
 }
 
-BENCHMARK(LoadValueForKey);
-BENCHMARK(BareLookup);
-BENCHMARK(StoreValueForKey);
-BENCHMARK(BareUpsert);
+BENCHMARK(LoadValueForKey)->Apply(zrbench::repeat);
+BENCHMARK(BareLookup)->Apply(zrbench::repeat);
+BENCHMARK(StoreValueForKey)->Apply(zrbench::repeat);
+BENCHMARK(BareUpsert)->Apply(zrbench::repeat);
 
 }  // namespace
 

@@ -115,8 +115,10 @@ int main(int argc, char** argv) {
     for (const auto& [mode, setup] : kModes) {
       std::string native = c.name + "/native/" + mode;
       std::string plain = c.name + "/lua/" + mode;
-      benchmark::RegisterBenchmark(native.c_str(), callInLoop, c.native, c.arguments, std::string(setup));
-      benchmark::RegisterBenchmark(plain.c_str(), callInLoop, c.plain, c.arguments, std::string(setup));
+      benchmark::RegisterBenchmark(native.c_str(), callInLoop, c.native, c.arguments, std::string(setup))
+          ->Apply(zrbench::repeat);
+      benchmark::RegisterBenchmark(plain.c_str(), callInLoop, c.plain, c.arguments, std::string(setup))
+          ->Apply(zrbench::repeat);
       comparisons.push_back({native, plain, c.native + " (" + c.name + ", " + mode + ") against plain Lua",
                              1.0, "faster than plain Lua"});
     }

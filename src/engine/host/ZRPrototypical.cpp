@@ -102,17 +102,16 @@ int arrayLength(lua_State* L, int array) {
 }
 
 bool prototypeChainHolds(lua_State* L, int value, int cls) {
+  int link = top(L) + 1;
   pushRawField(L, value, Prototype);
-  for (int links = 0; links < kMaxPrototypeLinks && !lua_isnil(L, -1); ++links) {
-    if (lua_rawequal(L, -1, cls)) {
-      lua_pop(L, 1);
-      return true;
-    }
-    pushRawField(L, top(L), Prototype);
-    lua_remove(L, -2);
+  bool found = false;
+  for (int links = 0; links < kMaxPrototypeLinks && !found && !lua_isnil(L, link); ++links) {
+    found = lua_rawequal(L, link, cls);
+    pushRawField(L, link, Prototype);
+    lua_replace(L, link);
   }
-  lua_pop(L, 1);
-  return false;
+  lua_settop(L, link - 1);
+  return found;
 }
 
 }  // namespace
@@ -151,23 +150,23 @@ bool instanceOf(lua_State* L, int value, int cls) {
     return strlen(typeName) == length && memcmp(name, typeName, length) == 0;
   }
   if (!lua_istable(L, value)) return false;
+  int classSet = top(L) + 1;
   pushField(L, ClassSet);
   lua_gettable(L, value);
-  bool result = false;
   // A class set that is no table holds no classes.
-  if (lua_istable(L, -1)) result = holdsRaw(L, top(L), cls) || prototypeChainHolds(L, value, cls);
-  lua_pop(L, 1);
+  bool result = lua_istable(L, classSet) && (holdsRaw(L, classSet, cls) || prototypeChainHolds(L, value, cls));
+  lua_settop(L, classSet - 1);
   return result;
 }
 
 void notifyObservers(lua_State* L, int object, int key) {
+  int observers = top(L) + 1;
+  int observer = observers + 1;
   pushRawField(L, object, Observers);
-  int observers = top(L);
   if (lua_istable(L, observers)) {
     for (int i = 1;; ++i) {
       lua_rawgeti(L, observers, i);
-      if (lua_isnil(L, -1)) break;
-      int observer = top(L);
+      if (lua_isnil(L, observer)) break;
       pushIndexedField(L, observer, ObserveValueChange);
       if (isCallable(L, -1)) {
         lua_pushvalue(L, observer);
