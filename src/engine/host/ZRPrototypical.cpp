@@ -8,6 +8,7 @@
 #include "ZRLuaCall.h"
 #include "ZRPrototypicalOps.h"
 #include "ZRRandom.h"
+#include "ZRScriptInterface.h"
 
 namespace zr::prototypical {
 
@@ -17,8 +18,8 @@ namespace {
 constexpr int kMaxPrototypeLinks = 100;
 
 const char* const kFieldNames[FieldCount] = {
-    "__tostring", "__index",    "_childKeys", "__classSet", "_prototype",         "_observers",
-    "observeValueChange",       "_objectKey", "_parent",    "removeObjectForKey",
+    "__tostring", "__index", "_childKeys", "__classSet", "_prototype", "_observers", zr::script::observeValueChange,
+    "_objectKey", "_parent", zr::script::removeObjectForKey,
 };
 
 std::mt19937 g_keyEngine{static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
