@@ -88,3 +88,12 @@ TEST(PlayerRun, PlaysTheDemo) {
   EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("demo: touch 1 down at 160,240 (1 held)"), std::string::npos) << run.output;
 }
+
+TEST(PlayerRun, TheDemoCountsLaunchesAcrossRestarts) {
+  TempDir home;
+  for (const char* line : {"demo: launch 1\n", "demo: launch 2\n"}) {
+    PlayerResult run = runPlayer(std::string("--frames 5 ") + ZR_DEMO_BUNDLE, home.str());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+  }
+}

@@ -3,4 +3,6 @@
 -- accelerated(x, y, z), externalEvent(name, values) and shutdown.
 return {
   "demo.clock",
+  "demo.saves",
+  "demo.objects",
 }

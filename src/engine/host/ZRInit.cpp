@@ -4,11 +4,14 @@
 #include <iterator>
 #include <string>
 
+#include "ZRDatabase.h"
 #include "ZRHostFacts.h"
+#include "ZRHostLibraries.h"
 #include "ZRLog.h"
-#include "ZRLuaCall.h"
 #include "ZRLuaBind.h"
+#include "ZRLuaCall.h"
 #include "ZRModules.h"
+#include "ZRPrototypical.h"
 #include "ZRScriptInterface.h"
 #include "ZRStateInternal.h"
 
@@ -85,7 +88,11 @@ void ZR_InitEngine(ZR_State* state) {
 
 extern "C" void ZR_Init(ZR_State* state, const char* resourceDir, const char* saveDir) {
   if (!state || !state->luaState) return;
+  ZRPrototypical::init(state->luaState);
   ZR_LoadLibs(state->luaState, resourceDir, saveDir);
+  zr::lua::openLibraryWithState(state->luaState, "utility", kZRUtilityFunctions, state);
+  zr::lua::openLibraryWithState(state->luaState, "callbacks", kZRCallbacksFunctions, state);
+  ZR_LoadDatabaseLib(state, saveDir);
   ZR_LoadEngineFromPath(state, resourceDir);
   ZR_InitEngine(state);
 }

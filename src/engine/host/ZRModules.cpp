@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ZRPrototypical.h"
+
 namespace {
 
 struct ZRLibrary {
@@ -51,6 +53,8 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
     lua_pushstring(L, library->name);
     lua_call(L, 1, 0);
   }
+  lua_register(L, "createTable", ZRPrototypical::createTable);
+  lua_register(L, "typeCode", ZRPrototypical::typeCode);
 
   prefixSearchPath(L, resourceDir ? resourceDir : "");
 

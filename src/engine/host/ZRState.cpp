@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "ZRDatabase.h"
 #include "ZRLog.h"
 #include "ZRLuaCall.h"
 #include "ZRRandom.h"
@@ -70,6 +71,9 @@ extern "C" ZR_State* ZR_NewState(void) {
 extern "C" void ZR_DestroyState(ZR_State* state) {
   if (!state) return;
   lua_State* L = state->luaState;
+
+  ZRDatabaseClose(state->database);
+  state->database = nullptr;
 
   // The factory is deleted through the state's own pointer; the global only loses its value.
   delete state->tableFactory;
