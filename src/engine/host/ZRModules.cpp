@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ZRCryptoCore.h"
+
 namespace {
 
 struct ZRLibrary {
@@ -59,4 +61,5 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
 
   luaregister_socket_core(L);
   luaregister_mime_core(L);
+  luaregister_crypto_core(L);
 }
