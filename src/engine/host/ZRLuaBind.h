@@ -68,6 +68,9 @@ void pushStateUpvalue(lua_State* L, ZR_State* state);
 // Registers `functions` as the global library `name` with the engine state as the one upvalue of each function.
 void openLibraryWithState(lua_State* L, const char* name, const luaL_Reg* functions, ZR_State* state);
 
+// True when the global `name` holds a table.
+bool globalIsTable(lua_State* L, const char* name);
+
 // Raw field access that checks the container first: raw access to a non-table crashes this Lua.
 void rawGetField(lua_State* L, int index, const char* key);
 
