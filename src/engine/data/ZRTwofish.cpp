@@ -2,6 +2,7 @@
 #include "ZRTwofish.h"
 
 #include <cstring>
+#include <utility>
 
 #include "ZRBytes.h"
 
@@ -14,6 +15,12 @@ constexpr size_t kBlockBytes = BLOCK_SIZE / 8;
 // Several blocks go through the rounds side by side: their table lookups are independent, so the processor
 // overlaps them. Bulk ECB uses this width; the chaining modes go one block at a time.
 constexpr int kLanes = 4;
+
+// Calls f(0) ... f(N - 1) written out, so each lane's words stay in registers.
+template <int N, class F>
+inline void eachLane(F&& f) {
+  [&]<int... lane>(std::integer_sequence<int, lane...>) { (f(lane), ...); }(std::make_integer_sequence<int, N>{});
+}
 
 struct Network {
   const uint32_t (*s)[256];
@@ -29,36 +36,38 @@ struct Network {
     return s[0][x >> 24] ^ s[1][x & 0xFF] ^ s[2][(x >> 8) & 0xFF] ^ s[3][(x >> 16) & 0xFF];
   }
 
+  // Word i of each block, whitened with subkey `whitening` + i, goes to x[(first + i) % 4].
   template <int N>
-  void load(const uint8_t* in, uint32_t (&x)[N][4], int firstWhitening) const {
-    for (int b = 0; b < N; ++b)
-      for (int i = 0; i < 4; ++i) x[b][i] = bytes::loadLE32(in + kBlockBytes * b + 4 * i) ^ k[firstWhitening + i];
+  void load(const uint8_t* in, uint32_t (&x)[N][4], int first, int whitening) const {
+    eachLane<N>([&](int b) {
+      for (int i = 0; i < 4; ++i) x[b][(first + i) % 4] = bytes::loadLE32(in + kBlockBytes * b + 4 * i) ^ k[whitening + i];
+    });
   }
 
-  // Stores the words in the order a, b, c, d after whitening.
+  // Word i of each block is x[(first + i) % 4], whitened with subkey `whitening` + i.
   template <int N>
-  void store(uint8_t* out, uint32_t (&x)[N][4], int order0, int lastWhitening) const {
-    for (int b = 0; b < N; ++b)
-      for (int i = 0; i < 4; ++i)
-        bytes::storeLE32(out + kBlockBytes * b + 4 * i, x[b][(order0 + i) % 4] ^ k[lastWhitening + i]);
+  void store(uint8_t* out, const uint32_t (&x)[N][4], int first, int whitening) const {
+    eachLane<N>([&](int b) {
+      for (int i = 0; i < 4; ++i) bytes::storeLE32(out + kBlockBytes * b + 4 * i, x[b][(first + i) % 4] ^ k[whitening + i]);
+    });
   }
 
   template <int N>
   void encrypt(const uint8_t* in, uint8_t* out) const {
     uint32_t x[N][4];
-    load(in, x, 0);
+    load(in, x, 0, 0);
     for (int r = 0; r < ROUNDS; r += 2) {
       const uint32_t* rk = k + 8 + 2 * r;
-      for (int b = 0; b < N; ++b) {
+      eachLane<N>([&](int b) {
         uint32_t t0 = g0(x[b][0]), t1 = g1(x[b][1]);
         x[b][2] = bytes::rotr(x[b][2] ^ (t0 + t1 + rk[0]), 1);
         x[b][3] = bytes::rotl(x[b][3], 1) ^ (t0 + 2 * t1 + rk[1]);
-      }
-      for (int b = 0; b < N; ++b) {
+      });
+      eachLane<N>([&](int b) {
         uint32_t t0 = g0(x[b][2]), t1 = g1(x[b][3]);
         x[b][0] = bytes::rotr(x[b][0] ^ (t0 + t1 + rk[2]), 1);
         x[b][1] = bytes::rotl(x[b][1], 1) ^ (t0 + 2 * t1 + rk[3]);
-      }
+      });
     }
     store(out, x, 2, 4);
   }
@@ -66,27 +75,20 @@ struct Network {
   template <int N>
   void decrypt(const uint8_t* in, uint8_t* out) const {
     uint32_t x[N][4];
-    // The ciphertext holds the words in the order c, d, a, b.
-    uint32_t y[N][4];
-    load(in, y, 4);
-    for (int b = 0; b < N; ++b) {
-      x[b][0] = y[b][2];
-      x[b][1] = y[b][3];
-      x[b][2] = y[b][0];
-      x[b][3] = y[b][1];
-    }
+    // Enciphering ends without the last swap: the ciphertext holds the words in the order c, d, a, b.
+    load(in, x, 2, 4);
     for (int r = ROUNDS - 2; r >= 0; r -= 2) {
       const uint32_t* rk = k + 8 + 2 * r;
-      for (int b = 0; b < N; ++b) {
+      eachLane<N>([&](int b) {
         uint32_t t0 = g0(x[b][2]), t1 = g1(x[b][3]);
         x[b][1] = bytes::rotr(x[b][1] ^ (t0 + 2 * t1 + rk[3]), 1);
         x[b][0] = bytes::rotl(x[b][0], 1) ^ (t0 + t1 + rk[2]);
-      }
-      for (int b = 0; b < N; ++b) {
+      });
+      eachLane<N>([&](int b) {
         uint32_t t0 = g0(x[b][0]), t1 = g1(x[b][1]);
         x[b][3] = bytes::rotr(x[b][3] ^ (t0 + 2 * t1 + rk[1]), 1);
         x[b][2] = bytes::rotl(x[b][2], 1) ^ (t0 + t1 + rk[0]);
-      }
+      });
     }
     store(out, x, 0, 0);
   }
