@@ -82,7 +82,8 @@ void BM_TwofishBlockDecrypt(benchmark::State& state) {
 
 void BM_LibgcryptTwofishEcbDecrypt(benchmark::State& state) {
   for (auto _ : state) {
-    gcry_error_t error = gcry_cipher_decrypt(gcrypt().handle, input().out.data(), kLength, input().data.data(), kLength);
+    gcry_error_t error =
+        gcry_cipher_decrypt(gcrypt().handle, input().out.data(), kLength, input().data.data(), kLength);
     benchmark::DoNotOptimize(error);
   }
   state.SetBytesProcessed(int64_t(state.iterations() * kLength));

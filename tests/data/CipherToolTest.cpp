@@ -80,7 +80,8 @@ TEST_F(CipherTool, FailuresAreReported) {
       {"scramble " + quoted(bundle.str()) + " " + path("plain.txt") + " " + path("o"), 2, "usage: zrcipher"},
       {"encipher " + quoted(noPlist.str()) + " " + path("plain.txt") + " " + path("o"), 1, "no readable Info.plist"},
       {"encipher " + quoted(bundle.str()) + " " + path("missing.txt") + " " + path("o"), 1, "cannot read"},
-      {"decipher " + quoted(bundle.str()) + " " + path("odd.bin") + " " + path("o"), 1, "not a whole number of 16-byte blocks"},
+      {"decipher " + quoted(bundle.str()) + " " + path("odd.bin") + " " + path("o"), 1,
+       "not a whole number of 16-byte blocks"},
       {"encipher " + quoted(bundle.str()) + " " + path("plain.txt") + " " + path("no/such/dir/o"), 1, "cannot write"},
   };
   for (const auto& c : cases) {

@@ -40,9 +40,9 @@ TEST_F(CryptoCore, DigestsAsLowerCaseHex) {
 
 TEST_F(CryptoCore, NoResultForUnknownAlgorithmsOrMissingTexts) {
   const char* calls[] = {
-      "crypto.core.digest(3, 'x')",       "crypto.core.digest(-1, 'x')",  "crypto.core.digest('md5', 'x')",
-      "crypto.core.digest(2)",            "crypto.core.digest(2, {})",    "crypto.core.digest()",
-      "crypto.core.hmac(2, 'key')",       "crypto.core.hmac(2, nil, 'm')", "crypto.core.hmac(5, 'key', 'm')",
+      "crypto.core.digest(3, 'x')", "crypto.core.digest(-1, 'x')",   "crypto.core.digest('md5', 'x')",
+      "crypto.core.digest(2)",      "crypto.core.digest(2, {})",     "crypto.core.digest()",
+      "crypto.core.hmac(2, 'key')", "crypto.core.hmac(2, nil, 'm')", "crypto.core.hmac(5, 'key', 'm')",
   };
   for (const char* call : calls) EXPECT_EQ(engine.eval(std::string("select('#', ") + call + ")"), "0") << call;
 }

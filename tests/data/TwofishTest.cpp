@@ -104,7 +104,8 @@ TEST(Twofish, EcbBlocksAreIndependent) {
     auto whole = ecb(false, key, plain);
     for (size_t b = 0; b < count; ++b) {
       std::vector<uint8_t> one(plain.begin() + long(16 * b), plain.begin() + long(16 * b + 16));
-      EXPECT_EQ(ecb(false, key, one), std::vector<uint8_t>(whole.begin() + long(16 * b), whole.begin() + long(16 * b + 16)))
+      EXPECT_EQ(ecb(false, key, one),
+                std::vector<uint8_t>(whole.begin() + long(16 * b), whole.begin() + long(16 * b + 16)))
           << count << " blocks, block " << b;
     }
     auto inPlace = whole;

@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "zrcipher: cannot read %s: %s\n", inputPath, strerror(errno));
     return 1;
   }
-  if (encipher) input->resize((input->size() + ZRCrypto::kBlockLength - 1) / ZRCrypto::kBlockLength *
-                                  ZRCrypto::kBlockLength, ' ');
+  if (encipher)
+    input->resize((input->size() + ZRCrypto::kBlockLength - 1) / ZRCrypto::kBlockLength * ZRCrypto::kBlockLength, ' ');
 
   const uint8_t* key = ZRCrypto::getGameKey();
   std::unique_ptr<uint8_t, decltype(&free)> result(

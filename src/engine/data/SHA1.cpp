@@ -21,10 +21,22 @@ void SHA1_CTX::compress(const uint8_t* block) {
   for (int t = 0; t < 80; ++t) {
     uint32_t f, k;
     switch (t / 20) {
-      case 0: f = (b & c) | (~b & d); k = 0x5a827999; break;
-      case 1: f = b ^ c ^ d; k = 0x6ed9eba1; break;
-      case 2: f = (b & c) | (b & d) | (c & d); k = 0x8f1bbcdc; break;
-      default: f = b ^ c ^ d; k = 0xca62c1d6; break;
+      case 0:
+        f = (b & c) | (~b & d);
+        k = 0x5a827999;
+        break;
+      case 1:
+        f = b ^ c ^ d;
+        k = 0x6ed9eba1;
+        break;
+      case 2:
+        f = (b & c) | (b & d) | (c & d);
+        k = 0x8f1bbcdc;
+        break;
+      default:
+        f = b ^ c ^ d;
+        k = 0xca62c1d6;
+        break;
     }
     uint32_t temp = bytes::rotl(a, 5) + f + e + k + w[t];
     e = d;

@@ -10,8 +10,7 @@ void ZRCryptoBase::digest(const void* data, size_t length, uint8_t* out) {
   final(out);
 }
 
-void ZRCryptoBase::hmac(const void* message, size_t messageLength, const void* key, size_t keyLength,
-                        uint8_t* out) {
+void ZRCryptoBase::hmac(const void* message, size_t messageLength, const void* key, size_t keyLength, uint8_t* out) {
   // RFC 2104: a key longer than the block is replaced by its digest, then zero-padded to the block.
   uint8_t paddedKey[kDigestBlockSize] = {};
   if (keyLength > kDigestBlockSize)

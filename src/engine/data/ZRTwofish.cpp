@@ -19,7 +19,8 @@ constexpr int kLanes = 4;
 // Calls f(0) ... f(N - 1) written out, so each lane's words stay in registers.
 template <int N, class F>
 inline void eachLane(F&& f) {
-  [&]<int... lane>(std::integer_sequence<int, lane...>) { (f(lane), ...); }(std::make_integer_sequence<int, N>{});
+  [&]<int... lane>(std::integer_sequence<int, lane...>) { (f(lane), ...); }
+  (std::make_integer_sequence<int, N>{});
 }
 
 struct Network {
@@ -40,7 +41,8 @@ struct Network {
   template <int N>
   void load(const uint8_t* in, uint32_t (&x)[N][4], int first, int whitening) const {
     eachLane<N>([&](int b) {
-      for (int i = 0; i < 4; ++i) x[b][(first + i) % 4] = bytes::loadLE32(in + kBlockBytes * b + 4 * i) ^ k[whitening + i];
+      for (int i = 0; i < 4; ++i)
+        x[b][(first + i) % 4] = bytes::loadLE32(in + kBlockBytes * b + 4 * i) ^ k[whitening + i];
     });
   }
 
@@ -48,7 +50,8 @@ struct Network {
   template <int N>
   void store(uint8_t* out, const uint32_t (&x)[N][4], int first, int whitening) const {
     eachLane<N>([&](int b) {
-      for (int i = 0; i < 4; ++i) bytes::storeLE32(out + kBlockBytes * b + 4 * i, x[b][(first + i) % 4] ^ k[whitening + i]);
+      for (int i = 0; i < 4; ++i)
+        bytes::storeLE32(out + kBlockBytes * b + 4 * i, x[b][(first + i) % 4] ^ k[whitening + i]);
     });
   }
 
@@ -104,7 +107,8 @@ struct Network {
   template <bool Decrypt>
   void ecb(const uint8_t* in, uint8_t* out, size_t count) const {
     size_t done = 0;
-    for (; done + kLanes <= count; done += kLanes) blocks<Decrypt, kLanes>(in + kBlockBytes * done, out + kBlockBytes * done);
+    for (; done + kLanes <= count; done += kLanes)
+      blocks<Decrypt, kLanes>(in + kBlockBytes * done, out + kBlockBytes * done);
     for (; done < count; ++done) blocks<Decrypt, 1>(in + kBlockBytes * done, out + kBlockBytes * done);
   }
 };
@@ -161,14 +165,11 @@ int run(cipherInstance* cipher, const keyInstance* key, const uint8_t* input, in
   if (inputLen % BLOCK_SIZE) return BAD_INPUT_LEN;
   size_t count = size_t(inputLen / BLOCK_SIZE);
   switch (cipher->mode) {
-    case MODE_ECB:
-      decrypt ? net.ecb<true>(input, out, count) : net.ecb<false>(input, out, count);
-      return inputLen;
+    case MODE_ECB: decrypt ? net.ecb<true>(input, out, count) : net.ecb<false>(input, out, count); return inputLen;
     case MODE_CBC:
       decrypt ? cbcDecrypt(net, cipher->IV, input, out, count) : cbcEncrypt(net, cipher->IV, input, out, count);
       return inputLen;
-    default:
-      return BAD_CIPHER_MODE;
+    default: return BAD_CIPHER_MODE;
   }
 }
 

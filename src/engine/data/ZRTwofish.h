@@ -31,7 +31,7 @@ constexpr int TOTAL_SUBKEYS = 8 + 2 * ROUNDS;
 
 struct keyInstance {
   uint8_t direction = DIR_ENCRYPT;
-  int keyLen = 0;                        // bits: 128, 192 or 256
+  int keyLen = 0;                          // bits: 128, 192 or 256
   uint32_t key32[MAX_KEY_BITS / 32] = {};  // the key bytes in order, four per word, least significant first
   uint32_t sboxKeys[MAX_KEY_BITS / 64] = {};
   uint32_t subKeys[TOTAL_SUBKEYS] = {};

@@ -72,7 +72,8 @@ constexpr std::array<std::array<uint32_t, 256>, 4> makeMdsColumns() {
   std::array<std::array<uint32_t, 256>, 4> columns{};
   for (int j = 0; j < 4; ++j)
     for (int y = 0; y < 256; ++y)
-      for (int i = 0; i < 4; ++i) columns[j][y] |= uint32_t(gfMultiply(uint8_t(y), kMds[i][j], kMdsPolynomial)) << 8 * i;
+      for (int i = 0; i < 4; ++i)
+        columns[j][y] |= uint32_t(gfMultiply(uint8_t(y), kMds[i][j], kMdsPolynomial)) << 8 * i;
   return columns;
 }
 
