@@ -17,9 +17,9 @@ struct Contexts {
   zr::SHA1_CTX sha1;
   zr::SHA256_CTX sha256;
 
+  // The context for the algorithm number at `position`; null for anything else, a missing argument included.
   zr::ZRCryptoBase* pick(lua_State* L, int position) {
-    if (!lua_isnumber(L, positionIndex(L, position))) return nullptr;
-    switch (zr::lua::toInteger(L, positionIndex(L, position))) {
+    switch (zr::lua::toInteger(L, positionIndex(L, position), -1)) {
       case 0: return &md5;
       case 1: return &sha1;
       case 2: return &sha256;
