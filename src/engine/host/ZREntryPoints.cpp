@@ -6,8 +6,6 @@
 
 namespace {
 
-ZRGameControllerProxy* g_controllerProxy = nullptr;
-
 // Calls the global `name` with the arguments pushed by `pushArgs`.
 template <class PushArgs>
 int callByName(ZR_State* state, const char* name, int nargs, int nresults, ZRReport report, const char* tag,
@@ -61,12 +59,9 @@ bool callJoystick(ZR_State* state, const char* name, int nargs, PushArgs pushArg
 
 }  // namespace
 
-void ZRSetGameControllerProxy(ZRGameControllerProxy* proxy) { g_controllerProxy = proxy; }
-ZRGameControllerProxy* ZRGetGameControllerProxy() { return g_controllerProxy; }
-
 extern "C" void ZR_Update(ZR_State* state, double seconds) {
   if (!ready(state)) return;
-  if (g_controllerProxy) g_controllerProxy->update(state);
+  if (ZRGameControllerProxy* proxy = ZRGetGameControllerProxy()) proxy->update(state);
   callByName(state, zr::script::update, 1, 0, ZRReport::Message, "Lua Error ",
              [seconds](lua_State* L) { lua_pushnumber(L, seconds); });
 }
@@ -74,13 +69,13 @@ extern "C" void ZR_Update(ZR_State* state, double seconds) {
 extern "C" void ZR_Play(ZR_State* state) {
   if (!ready(state)) return;
   callByName(state, zr::script::play);
-  if (g_controllerProxy) g_controllerProxy->startListening();
+  if (ZRGameControllerProxy* proxy = ZRGetGameControllerProxy()) proxy->startListening();
 }
 
 extern "C" void ZR_Stop(ZR_State* state) {
   if (!ready(state)) return;
   callByName(state, zr::script::stop);
-  if (g_controllerProxy) g_controllerProxy->stopListening();
+  if (ZRGameControllerProxy* proxy = ZRGetGameControllerProxy()) proxy->stopListening();
 }
 
 extern "C" void ZR_SystemInitiatedPause(ZR_State* state) {
