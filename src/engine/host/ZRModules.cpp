@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ZRCryptoCore.h"
 #include "ZRPrototypical.h"
 
 namespace {
@@ -63,4 +64,5 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
 
   luaregister_socket_core(L);
   luaregister_mime_core(L);
+  luaregister_crypto_core(L);
 }
