@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "ZRCryptoCore.h"
 #include "ZRPhysics.h"
+#include "ZRPrototypical.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
     lua_pushstring(L, library->name);
     lua_call(L, 1, 0);
   }
+  lua_register(L, "createTable", ZRPrototypical::createTable);
+  lua_register(L, "typeCode", ZRPrototypical::typeCode);
 
   prefixSearchPath(L, resourceDir ? resourceDir : "");
 
@@ -62,4 +66,5 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
 
   luaregister_socket_core(L);
   luaregister_mime_core(L);
+  luaregister_crypto_core(L);
 }
