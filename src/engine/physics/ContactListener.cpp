@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "CollisionRecords.h"
+#include "ZRScriptInterface.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ bool zrFixturePair::operator<(const zrFixturePair& other) const {
 
 zrContactListener::zrContactListener(lua_State* L)
     : m_mapReference(referenceGlobal(L, "__lightuserdata_to_userdata")),
-      m_beganReference(referenceGlobal(L, "fixtureCollisionBegan")),
-      m_endedReference(referenceGlobal(L, "fixtureCollisionEnded")) {}
+      m_beganReference(referenceGlobal(L, zr::script::fixtureCollisionBegan)),
+      m_endedReference(referenceGlobal(L, zr::script::fixtureCollisionEnded)) {}
 
 void zrContactListener::releaseReferences(lua_State* L) {
   for (int* reference : {&m_mapReference, &m_beganReference, &m_endedReference}) {
