@@ -41,6 +41,8 @@ class TableColumn {
 template <class Cell>
 class TableColumnOf : public TableColumn {
  public:
+  using CellType = Cell;
+
   // Out-of-range reads of every column of this class; never changed.
   inline static const Cell s_invalidCell{Cell::kOwnType};
 
@@ -95,3 +97,19 @@ class TableStringColumn final : public TableColumnOf<TableStringCell> {
  public:
   using TableColumnOf::TableColumnOf;
 };
+
+// Calls `f` with a null pointer typed as the column class that holds cells of `type`: the one mapping from column
+// types to column classes. A table makes its columns through it, so each column's class follows its type.
+template <class F>
+[[gnu::always_inline]] inline decltype(auto) withColumnClass(ColumnType type, F&& f) {
+  switch (type) {
+    case ColumnType::Integer:
+    case ColumnType::Boolean:
+      return f(static_cast<TableIntColumn*>(nullptr));
+    case ColumnType::Real:
+    case ColumnType::Angle:
+      return f(static_cast<TableRealColumn*>(nullptr));
+    default:
+      return f(static_cast<TableStringColumn*>(nullptr));
+  }
+}

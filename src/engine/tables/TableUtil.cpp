@@ -1,6 +1,6 @@
 #include "TableUtil.h"
 
-#include <vector>
+#include <string>
 
 namespace TableUtil {
 
@@ -8,19 +8,17 @@ void cellSubstitute(utf16& text, char16_t c, const char16_t* replacement) {
   if (c == 0 || !replacement) return;
   const char16_t* units = text.c_str();
   long length = text.size();
-  std::vector<char16_t> result;
+  std::u16string result;
   bool found = false;
   for (long i = 0; i < length; ++i) {
     if (units[i] != c) {
-      result.push_back(units[i]);
+      result += units[i];
       continue;
     }
     found = true;
-    for (const char16_t* r = replacement; *r; ++r) result.push_back(*r);
+    result += replacement;
   }
-  if (!found) return;
-  result.push_back(0);
-  text = utf16(result.data());
+  if (found) text = utf16(result.c_str());
 }
 
 const char16_t* defaultText(ColumnType type) {

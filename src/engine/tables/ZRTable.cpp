@@ -9,16 +9,9 @@
 namespace {
 
 std::unique_ptr<TableColumn> makeColumn(ColumnType type) {
-  switch (type) {
-    case ColumnType::Integer:
-    case ColumnType::Boolean:
-      return std::make_unique<TableIntColumn>(type);
-    case ColumnType::Real:
-    case ColumnType::Angle:
-      return std::make_unique<TableRealColumn>(type);
-    default:
-      return std::make_unique<TableStringColumn>(type);
-  }
+  return withColumnClass(type, [type](auto* tag) -> std::unique_ptr<TableColumn> {
+    return std::make_unique<std::remove_pointer_t<decltype(tag)>>(type);
+  });
 }
 
 bool sameUnits(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
@@ -55,7 +48,7 @@ TableColumn* ZRTable::columnWithName(const utf16& name) {
 }
 
 TableColumn* ZRTable::addColumnAtIndex(int index, ColumnType type) {
-  if (index < 0 || index > numberOfColumns()) return nullptr;
+  if (index < 0 || index > columnCount()) return nullptr;
   auto value = static_cast<int32_t>(type);
   if (value < 0) return nullptr;
   if (value == 0 || value > kLastColumnType) type = ColumnType::Text;
@@ -117,10 +110,10 @@ void ZRTable::setNumberOfRows(int rows) {
 void ZRTable::setNumberOfColumns(int columns) {
   if (columns < 0) return;
   // Bounded, so a subclass that changes the table while a column is added cannot keep the loop going.
-  for (int missing = columns - numberOfColumns(); missing > 0 && numberOfColumns() < columns; --missing) {
-    if (!addColumnAtIndex(numberOfColumns(), ColumnType::Text)) return;
+  for (int missing = columns - columnCount(); missing > 0 && columnCount() < columns; --missing) {
+    if (!addColumnAtIndex(columnCount(), ColumnType::Text)) return;
   }
-  if (numberOfColumns() > columns) m_columns.resize(static_cast<size_t>(columns));
+  if (columnCount() > columns) m_columns.resize(static_cast<size_t>(columns));
 }
 
 void ZRTable::clear() {
@@ -173,7 +166,7 @@ int ZRTable::findRowNumberByName(const utf16& name) const {
 }
 
 int ZRTable::findColumnNumberByName(const utf16& name) const {
-  for (int i = 0; i < numberOfColumns(); ++i) {
+  for (int i = 0; i < columnCount(); ++i) {
     if (sameFolded(m_columns[i]->title(), name)) return i;
   }
   return -1;

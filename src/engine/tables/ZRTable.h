@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -63,14 +64,19 @@ class ZRTable : public IZRTable {
   void importCSV(const utf16& text, ColumnType defaultType, bool typeRow, bool rowNames, bool titleRow) override;
   void exportCSV(const utf16& path, bool typeRow, bool titleRow, bool rowNames) override;
   int numberOfRows() const override { return m_rowCount; }
-  int numberOfColumns() const override { return static_cast<int>(m_columns.size()); }
+  int numberOfColumns() const override { return columnCount(); }
   void setNumberOfRows(int rows) override;
   void setNumberOfColumns(int columns) override;
   bool isLoaded() const override { return true; }
   void clear() override;
   void clearRows() override;
   void reset() override;
-  ITableCell* cellValue(int row, int column) const override;
+  // Row equal to the row count is allowed and yields the next row's cell, made on demand like every cell the
+  // column does not hold yet.
+  ITableCell* cellValue(int row, int column) const final {
+    if (row < 0 || row > m_rowCount || !isColumn(column)) return nullptr;
+    return growingCell(*m_columns[column], row);
+  }
   const char16_t* jsonCellValue(utf16& out, int row, int column) const override;
   const char16_t* xmlCellValue(utf16& out, int row, int column) const override;
   bool setCellValue(int row, int column, const utf16& text) override;
@@ -118,19 +124,35 @@ class ZRTable : public IZRTable {
   void initTableParser(IZRTableParser* parser, bool json);
 
  protected:
-  static std::unordered_map<uint32_t, ZRTable*> g_tables;
-  static std::atomic<uint32_t> g_nextHandle;
+  // Defined here rather than in one source file, so that it is built before any table that a static object of
+  // another file makes (and destroyed after it).
+  inline static std::unordered_map<uint32_t, ZRTable*> g_tables;
+  inline static std::atomic<uint32_t> g_nextHandle{0};
 
  private:
   void registerHandle();
   void deleteColumns();
-  bool isColumn(int column) const { return column >= 0 && column < numberOfColumns(); }
-  bool isWritableCell(int row, int column) const { return row >= 0 && row <= m_rowCount && isColumn(column); }
+  int columnCount() const { return static_cast<int>(m_columns.size()); }
+  // The column's growing cellAtRowIndex, called on its concrete class so that it can be inlined.
+  static ITableCell* growingCell(TableColumn& column, int row) {
+    return withColumnClass(column.columnType(), [&](auto* tag) -> ITableCell* {
+      return static_cast<std::remove_pointer_t<decltype(tag)>&>(column).cellAtRowIndex(row);
+    });
+  }
+  bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
   // The cell a write stores into: bounds and column type checked, a row appended when `row` is one past the
   // last; null when the write fails.
-  ITableCell* cellForWrite(int row, int column, bool (*holdsType)(ColumnType));
+  // `Rule::holdsType` decides which column types the write accepts. A column's class always matches its type, so
+  // an accepted column holds cells of class `Cell`.
+  template <class Cell, class Rule = Cell>
+  Cell* cellForWrite(int row, int column);
+  template <class Cell, class Rule>
+  [[gnu::noinline]] Cell* cellForAppend(int row, int column);
+  template <class Cell>
+  static Cell* cellOf(TableColumn& column, int row);
   template <class Cell, class T>
   bool setTypedCellValue(int row, int column, T value);
+  void setObservedCell(ITableCell* cell, int row, int column, const utf16& text);
   void copyCell(const ZRTable& source, int column, int row);
   template <class T>
   void notifyObservers(int row, int column, const T& oldValue, const T& newValue);

@@ -5,9 +5,19 @@
 // and stop when the table no longer has the shape they were working on.
 #include "ZRTable.h"
 
+#include <type_traits>
+
 namespace {
 
 using EscapedValue = void (ITableCell::*)(utf16&) const;
+
+// The cell's own text setValue, called on its concrete class (which the column's type gives).
+void setCellText(ColumnType type, ITableCell* cell, const utf16& text) {
+  withColumnClass(type, [&](auto* tag) {
+    using Cell = typename std::remove_pointer_t<decltype(tag)>::CellType;
+    static_cast<Cell*>(cell)->Cell::setValue(text);
+  });
+}
 
 const char16_t* escapedCellValue(const ZRTable& table, utf16& out, int row, int column, EscapedValue escape) {
   if (ITableCell* cell = table.cellValue(row, column)) (cell->*escape)(out);
@@ -16,57 +26,75 @@ const char16_t* escapedCellValue(const ZRTable& table, utf16& out, int row, int 
 
 }  // namespace
 
-// Row equal to the row count is allowed and yields the next row's cell, made on demand like every cell the column
-// does not hold yet.
-ITableCell* ZRTable::cellValue(int row, int column) const {
-  if (row < 0 || row > m_rowCount || !isColumn(column)) return nullptr;
-  return m_columns[column]->cellAtRowIndex(row);
-}
-
 const char16_t* ZRTable::jsonCellValue(utf16& out, int row, int column) const {
   if (row > m_rowCount) return u"BadRow";
-  if (column > numberOfColumns()) return u"BadCol";
+  if (column > columnCount()) return u"BadCol";
   return escapedCellValue(*this, out, row, column, &ITableCell::jsonEscapedValue);
 }
 
 const char16_t* ZRTable::xmlCellValue(utf16& out, int row, int column) const {
-  if (row > m_rowCount || column > numberOfColumns()) return nullptr;
+  if (row > m_rowCount || column > columnCount()) return nullptr;
   return escapedCellValue(*this, out, row, column, &ITableCell::xmlEscapedValue);
 }
 
-ITableCell* ZRTable::cellForWrite(int row, int column, bool (*holdsType)(ColumnType)) {
-  auto fits = [&] { return isWritableCell(row, column) && holdsType(m_columns[column]->columnType()); };
-  if (!fits()) return nullptr;
-  if (row == m_rowCount) {
-    addRowAtIndex(row);  // writing one row past the last appends a row
-    if (!fits() || row >= m_rowCount) return nullptr;
+template <class Cell>
+Cell* ZRTable::cellOf(TableColumn& column, int row) {
+  if constexpr (std::is_same_v<Cell, ITableCell>) {
+    return growingCell(column, row);
+  } else {
+    return static_cast<Cell*>(static_cast<TableColumnOf<Cell>&>(column).TableColumnOf<Cell>::cellAtRowIndex(row));
   }
-  return m_columns[column]->cellAtRowIndex(row);
+}
+
+template <class Cell, class Rule>
+Cell* ZRTable::cellForWrite(int row, int column) {
+  if (row >= 0 && row < m_rowCount && isColumn(column)) [[likely]] {
+    TableColumn& holder = *m_columns[column];
+    return Rule::holdsType(holder.columnType()) ? cellOf<Cell>(holder, row) : nullptr;
+  }
+  return cellForAppend<Cell, Rule>(row, column);
+}
+
+// Writing one row past the last appends a row; the row's cell is then written like any other.
+template <class Cell, class Rule>
+Cell* ZRTable::cellForAppend(int row, int column) {
+  auto fits = [&] { return row == m_rowCount && isColumn(column) && Rule::holdsType(columnType(column)); };
+  if (!fits()) return nullptr;
+  addRowAtIndex(row);
+  if (row >= m_rowCount || !isColumn(column) || !Rule::holdsType(columnType(column))) return nullptr;
+  return cellOf<Cell>(*m_columns[column], row);
 }
 
 // Observers receive the caller's text, not the cell's text after parsing.
 bool ZRTable::setCellValue(int row, int column, const utf16& text) {
-  ITableCell* cell = cellForWrite(row, column, TableStringCell::holdsType);
+  ITableCell* cell = cellForWrite<ITableCell, TableStringCell>(row, column);
   if (!cell) return false;
-  if (m_observers.empty()) {
-    cell->setValue(text);
-    return true;
+  if (!m_observers.empty()) [[unlikely]] {
+    setObservedCell(cell, row, column, text);
+  } else {
+    setCellText(m_columns[column]->columnType(), cell, text);
   }
+  return true;
+}
+
+void ZRTable::setObservedCell(ITableCell* cell, int row, int column, const utf16& text) {
   utf16 oldText;
   cell->stringValue(oldText);
   cell->setValue(text);
   notifyObservers(row, column, oldText, text);
-  return true;
 }
 
 template <class Cell, class T>
 bool ZRTable::setTypedCellValue(int row, int column, T value) {
-  ITableCell* cell = cellForWrite(row, column, Cell::holdsType);
-  if (!cell || cell->kind() != Cell::kKind) return false;
-  auto* typed = static_cast<Cell*>(cell);
+  Cell* typed = cellForWrite<Cell>(row, column);
+  if (!typed) return false;
+  if (m_observers.empty()) [[likely]] {
+    typed->setValue(value);
+    return true;
+  }
   T oldValue = typed->value();
   typed->setValue(value);
-  if (!m_observers.empty()) notifyObservers(row, column, oldValue, value);
+  notifyObservers(row, column, oldValue, value);
   return true;
 }
 
@@ -82,16 +110,16 @@ bool ZRTable::setCellValue(int row, int column, double value) {
 // of each) and removes the old column. The title moves to the new column; the read-only flag does not.
 void ZRTable::setColumnType(int column, ColumnType type) {
   if (!isColumn(column) || columnType(column) == type) return;
-  const int columns = numberOfColumns() + 1;
-  if (!addColumnAtIndex(column, type) || numberOfColumns() != columns) return;
+  const int columns = columnCount() + 1;
+  if (!addColumnAtIndex(column, type) || columnCount() != columns) return;
   m_columns[column]->setTitle(m_columns[column + 1]->title());
   for (int row = 0; row < m_rowCount; ++row) {
-    if (numberOfColumns() != columns) return;
+    if (columnCount() != columns) return;
     utf16 text;
     m_columns[column + 1]->cellAtRowIndex(row)->stringValue(text);
     setCellValue(row, column, text);
   }
-  if (numberOfColumns() == columns) removeColumnAtIndex(column + 1);
+  if (columnCount() == columns) removeColumnAtIndex(column + 1);
 }
 
 void ZRTable::copyCell(const ZRTable& source, int column, int row) {
@@ -123,7 +151,7 @@ void ZRTable::copyTableData(const IZRTable& other) {
   m_tableType = source->m_tableType;
   deleteColumns();
   m_rowCount = 0;
-  for (int i = 0; i < source->numberOfColumns(); ++i) {
+  for (int i = 0; i < source->columnCount(); ++i) {
     utf16 title = source->m_columns[i]->title();
     addColumnAtIndex(i, source->m_columns[i]->columnType());
     setColumnTitle(i, title);

@@ -3,9 +3,6 @@
 
 #include "ZRTable.h"
 
-std::unordered_map<uint32_t, ZRTable*> ZRTable::g_tables;
-std::atomic<uint32_t> ZRTable::g_nextHandle{0};
-
 namespace {
 
 // Creation order, so that a lookup by name has one answer when several tables share the name.

@@ -8,7 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 class utf16 {
  public:
@@ -16,14 +16,14 @@ class utf16 {
   utf16(const char16_t* units);  // NUL-terminated UTF-16
   utf16(const char* text);       // NUL-terminated UTF-8
   utf16(const utf16& other) = default;
-  utf16(utf16&& other) noexcept = default;  // the source is left as the empty text
+  utf16(utf16&& other) noexcept;  // the source is left as the empty text
   utf16& operator=(const utf16& other) = default;
   utf16& operator=(utf16&& other) noexcept;
   ~utf16() = default;  // members go in reverse order: the mirror, then the units
 
-  const char16_t* c_str() const { return m_units.empty() ? u"" : m_units.data(); }
-  const char* utf8() const { return m_mirror.empty() ? "" : m_mirror.data(); }
-  long size() const { return count() - 1; }
+  const char16_t* c_str() const { return m_units.c_str(); }
+  const char* utf8() const { return m_mirror.c_str(); }
+  long size() const { return static_cast<long>(m_units.size()); }
 
   // Appends one unit before the terminator; a NUL unit is not text and is ignored.
   utf16& operator+=(char16_t c);
@@ -50,15 +50,15 @@ class utf16 {
   static unsigned int tolower(unsigned int c);
 
  private:
-  // Units including the terminator; an object that holds no arrays (default-made or moved from) is the empty text.
-  long count() const { return m_units.empty() ? 1 : static_cast<long>(m_units.size()); }
-  void makeArrays();
+  // Units including the terminator.
+  long count() const { return size() + 1; }
   void appendUnits(const char16_t* units, long n);
   void insertUnits(long pos, const char16_t* units, long n);
   void rebuildMirror();
 
-  std::vector<char16_t> m_units;
-  std::vector<char> m_mirror;
+  // Both keep their terminating NUL past their size.
+  std::u16string m_units;
+  std::string m_mirror;
 };
 
 template <>

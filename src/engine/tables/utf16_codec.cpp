@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <string>
 
 #include <utf8cpp/utf8.h>
 
@@ -19,11 +18,11 @@ bool isAscii(const char* text, size_t length) {
 
 }  // namespace
 
-void decodeUtf8(const char* text, std::vector<char16_t>& units) {
+void decodeUtf8(const char* text, std::u16string& units) {
   if (!text) return;
   size_t length = strlen(text);
   if (isAscii(text, length)) {
-    units.insert(units.end(), text, text + length);
+    units.append(text, text + length);
     return;
   }
   // Replacing the malformed sequences first leaves valid UTF-8, which the unchecked decoder then reads safely.
@@ -33,7 +32,7 @@ void decodeUtf8(const char* text, std::vector<char16_t>& units) {
   utf8::unchecked::utf8to16(valid.begin(), valid.end(), std::back_inserter(units));
 }
 
-void encodeUnits(const char16_t* begin, const char16_t* end, std::vector<char>& bytes) {
+void encodeUnits(const char16_t* begin, const char16_t* end, std::string& bytes) {
   auto out = std::back_inserter(bytes);
   for (const char16_t* p = begin; p != end; ++p) {
     char16_t unit = *p;
