@@ -42,17 +42,32 @@ TEST(TableRegistry, DeleteTableByHandle) {
   ZRTable::deleteTable(0);
 }
 
+// Made while the program starts, before main runs.
+ZRTable g_madeBeforeMain;
+
+TEST(TableRegistry, TablesMadeBeforeMainAreRegistered) {
+  EXPECT_NE(g_madeBeforeMain.handle(), 0u);
+  EXPECT_EQ(ZRTable::tableForHandle(g_madeBeforeMain.handle()), &g_madeBeforeMain);
+}
+
 TEST(TableRegistry, TheCounterWrapsPastZeroAndLiveHandles) {
+  auto firstFree = [] {
+    unsigned int handle = 1;
+    while (ZRTable::tableForHandle(handle)) ++handle;
+    return handle;
+  };
   uint32_t saved = HandleCounter::get();
   HandleCounter::set(0);
-  ZRTable one;
-  ASSERT_EQ(one.handle(), 1u);
+  ZRTable low;
+  ASSERT_EQ(ZRTable::tableForHandle(1), g_madeBeforeMain.handle() == 1 ? &g_madeBeforeMain : &low);
   HandleCounter::set(UINT32_MAX - 1);
   ZRTable last;
   EXPECT_EQ(last.handle(), UINT32_MAX);
-  ZRTable wrapped;  // 0 is skipped, and 1 is live
-  EXPECT_EQ(wrapped.handle(), 2u);
-  EXPECT_EQ(ZRTable::tableForHandle(2), &wrapped);
+  unsigned int expected = firstFree();
+  ASSERT_GT(expected, low.handle());  // live handles below it are skipped
+  ZRTable wrapped;
+  EXPECT_EQ(wrapped.handle(), expected);
+  EXPECT_EQ(ZRTable::tableForHandle(expected), &wrapped);
   HandleCounter::set(saved);
 }
 
