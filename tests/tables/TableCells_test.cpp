@@ -46,38 +46,38 @@ TEST(TableCells, NewCellsHoldInitialValuesAndTheirKind) {
   EXPECT_EQ(text.columnType(), ColumnType::Sound);
 }
 
-TEST(TableCells, IntegerText) {
-  struct Case {
-    const char* text;
-    int value;
-    const char* printed;
-  } cases[] = {
-      {"12abc", 12, "12"},          {"abc", 0, "0"},         {" 7", 7, "7"}, {"-5", -5, "-5"}, {"", 0, "0"},
-      {"99999999999", INT_MAX, "2147483647"}, {"-99999999999", INT_MIN, "-2147483648"}, {"2.5", 2, "2"},
-  };
+template <class T>
+struct ParseCase {
+  const char* text;
+  T value;
+  const char* printed;
+};
+
+// Sets a new cell of class Cell from each text; checks the value it holds and the text it prints.
+template <class Cell, class T, size_t N>
+void expectParsed(const ParseCase<T> (&cases)[N]) {
   for (const auto& c : cases) {
-    TableIntCell cell;
+    Cell cell;
     cell.setValue(utf16(c.text));
     EXPECT_EQ(cell.value(), c.value) << c.text;
     EXPECT_EQ(textOf(cell), c.printed);
   }
 }
 
-TEST(TableCells, RealText) {
-  struct Case {
-    const char* text;
-    double value;
-    const char* printed;
-  } cases[] = {
-      {" 3.25", 3.25, "3.250000"}, {"2.5", 2.5, "2.500000"}, {"abc", 0.0, "0.000000"},
-      {"-0.1234567", -0.1234567, "-0.123457"}, {"1e3", 1000.0, "1000.000000"},
+TEST(TableCells, IntegerText) {
+  const ParseCase<int> cases[] = {
+      {"12abc", 12, "12"},          {"abc", 0, "0"},         {" 7", 7, "7"}, {"-5", -5, "-5"}, {"", 0, "0"},
+      {"99999999999", INT_MAX, "2147483647"}, {"-99999999999", INT_MIN, "-2147483648"}, {"2.5", 2, "2"},
   };
-  for (const auto& c : cases) {
-    TableRealCell cell;
-    cell.setValue(utf16(c.text));
-    EXPECT_DOUBLE_EQ(cell.value(), c.value) << c.text;
-    EXPECT_EQ(textOf(cell), c.printed);
-  }
+  expectParsed<TableIntCell>(cases);
+}
+
+TEST(TableCells, RealText) {
+  const ParseCase<double> cases[] = {
+      {" 3.25", 3.25, "3.250000"}, {"2.5", 2.5, "2.500000"}, {"abc", 0.0, "0.000000"},
+      {"-0.1234567", -0.1234567, "-0.123457"}, {"1e3", 1000.0, "1000.000000"}, {"0x1p3", 8.0, "8.000000"},
+  };
+  expectParsed<TableRealCell>(cases);
 }
 
 // "%lf" of a large value is hundreds of characters long; it must come out whole.
