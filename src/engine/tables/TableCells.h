@@ -40,7 +40,7 @@ extern template class TableCell<utf16>;
 
 // Integer and Boolean cells. Text is read like the C library's atoi (clamped to the 32-bit range); Boolean text
 // is 0 for "false" in any case and for texts that start with '0' and read as 0, else 1.
-class TableIntCell : public TableCell<int> {
+class TableIntCell final : public TableCell<int> {
  public:
   static constexpr ColumnType kOwnType = ColumnType::Integer;
   static bool holdsType(ColumnType type) { return type == ColumnType::Integer || type == ColumnType::Boolean; }
@@ -54,7 +54,7 @@ class TableIntCell : public TableCell<int> {
 };
 
 // Real and Angle cells. Text is read like atof and printed like "%lf", both independent of the C locale.
-class TableRealCell : public TableCell<double> {
+class TableRealCell final : public TableCell<double> {
  public:
   static constexpr ColumnType kOwnType = ColumnType::Real;
   static bool holdsType(ColumnType type) { return type == ColumnType::Real || type == ColumnType::Angle; }
@@ -68,7 +68,7 @@ class TableRealCell : public TableCell<double> {
 };
 
 // Text, Image and Sound cells.
-class TableStringCell : public TableCell<utf16> {
+class TableStringCell final : public TableCell<utf16> {
  public:
   static constexpr ColumnType kOwnType = ColumnType::Text;
   static bool holdsType(ColumnType) { return true; }

@@ -2,6 +2,7 @@
 // cell count is independent of its table's row count: cells appear on demand.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 #include "TableCells.h"
@@ -54,6 +55,9 @@ class TableColumnOf : public TableColumn {
     if (m_cells.size() <= static_cast<size_t>(row)) m_cells.resize(static_cast<size_t>(row) + 1, Cell(m_type));
     return &m_cells[row];
   }
+
+  // The cell of `row` when the column holds one, else null; never grows the column.
+  Cell* heldCell(int row) { return static_cast<size_t>(row) < m_cells.size() ? &m_cells[row] : nullptr; }
 
   const ITableCell* cellAtRowIndex(int row) const override {
     if (row < 0 || static_cast<size_t>(row) >= m_cells.size()) return &s_invalidCell;
@@ -112,4 +116,12 @@ template <class F>
     default:
       return f(static_cast<TableStringColumn*>(nullptr));
   }
+}
+
+// Whether a column of `type` holds cells of class Cell.
+template <class Cell>
+bool holdsCellsOf(ColumnType type) {
+  return withColumnClass(type, [](auto* tag) {
+    return std::is_same_v<typename std::remove_pointer_t<decltype(tag)>::CellType, Cell>;
+  });
 }

@@ -134,25 +134,19 @@ class ZRTable : public IZRTable {
   void deleteColumns();
   int columnCount() const { return static_cast<int>(m_columns.size()); }
   // The column's growing cellAtRowIndex, called on its concrete class so that it can be inlined.
-  static ITableCell* growingCell(TableColumn& column, int row) {
+  [[gnu::always_inline]] static ITableCell* growingCell(TableColumn& column, int row) {
     return withColumnClass(column.columnType(), [&](auto* tag) -> ITableCell* {
       return static_cast<std::remove_pointer_t<decltype(tag)>&>(column).cellAtRowIndex(row);
     });
   }
   bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
-  // The cell a write stores into: bounds and column type checked, a row appended when `row` is one past the
-  // last; null when the write fails.
-  // `Rule::holdsType` decides which column types the write accepts. A column's class always matches its type, so
-  // an accepted column holds cells of class `Cell`.
-  template <class Cell, class Rule = Cell>
-  Cell* cellForWrite(int row, int column);
-  template <class Cell, class Rule>
-  [[gnu::noinline]] Cell* cellForAppend(int row, int column);
   template <class Cell>
-  static Cell* cellOf(TableColumn& column, int row);
+  Cell* quickCell(int row, int column);
+  // The cell a write stores into, in a column whose type `accepts` takes: bounds checked, and a row appended
+  // (through the virtual table) when `row` is one past the last. Null when the write fails.
+  ITableCell* cellForWrite(int row, int column, bool (*accepts)(ColumnType));
   template <class Cell, class T>
   bool setTypedCellValue(int row, int column, T value);
-  void setObservedCell(ITableCell* cell, int row, int column, const utf16& text);
   void copyCell(const ZRTable& source, int column, int row);
   template <class T>
   void notifyObservers(int row, int column, const T& oldValue, const T& newValue);

@@ -5,19 +5,9 @@
 // and stop when the table no longer has the shape they were working on.
 #include "ZRTable.h"
 
-#include <type_traits>
-
 namespace {
 
 using EscapedValue = void (ITableCell::*)(utf16&) const;
-
-// The cell's own text setValue, called on its concrete class (which the column's type gives).
-void setCellText(ColumnType type, ITableCell* cell, const utf16& text) {
-  withColumnClass(type, [&](auto* tag) {
-    using Cell = typename std::remove_pointer_t<decltype(tag)>::CellType;
-    static_cast<Cell*>(cell)->Cell::setValue(text);
-  });
-}
 
 const char16_t* escapedCellValue(const ZRTable& table, utf16& out, int row, int column, EscapedValue escape) {
   if (ITableCell* cell = table.cellValue(row, column)) (cell->*escape)(out);
@@ -37,64 +27,57 @@ const char16_t* ZRTable::xmlCellValue(utf16& out, int row, int column) const {
   return escapedCellValue(*this, out, row, column, &ITableCell::xmlEscapedValue);
 }
 
+// The cell of a write that needs neither a new row nor a new cell, into a column of the cell's class, while no
+// observer listens: the common write, done without a call. Null sends the write down the general path.
 template <class Cell>
-Cell* ZRTable::cellOf(TableColumn& column, int row) {
-  if constexpr (std::is_same_v<Cell, ITableCell>) {
-    return growingCell(column, row);
-  } else {
-    return static_cast<Cell*>(static_cast<TableColumnOf<Cell>&>(column).TableColumnOf<Cell>::cellAtRowIndex(row));
-  }
+Cell* ZRTable::quickCell(int row, int column) {
+  if (!m_observers.empty() || row >= m_rowCount || !isColumn(column)) return nullptr;
+  TableColumn& holder = *m_columns[column];
+  if (!holdsCellsOf<Cell>(holder.columnType())) return nullptr;
+  return static_cast<TableColumnOf<Cell>&>(holder).heldCell(row);
 }
 
-template <class Cell, class Rule>
-Cell* ZRTable::cellForWrite(int row, int column) {
-  if (row >= 0 && row < m_rowCount && isColumn(column)) [[likely]] {
-    TableColumn& holder = *m_columns[column];
-    return Rule::holdsType(holder.columnType()) ? cellOf<Cell>(holder, row) : nullptr;
-  }
-  return cellForAppend<Cell, Rule>(row, column);
-}
-
-// Writing one row past the last appends a row; the row's cell is then written like any other.
-template <class Cell, class Rule>
-Cell* ZRTable::cellForAppend(int row, int column) {
-  auto fits = [&] { return row == m_rowCount && isColumn(column) && Rule::holdsType(columnType(column)); };
+ITableCell* ZRTable::cellForWrite(int row, int column, bool (*accepts)(ColumnType)) {
+  auto fits = [&] { return row >= 0 && row <= m_rowCount && isColumn(column) && accepts(columnType(column)); };
   if (!fits()) return nullptr;
-  addRowAtIndex(row);
-  if (row >= m_rowCount || !isColumn(column) || !Rule::holdsType(columnType(column))) return nullptr;
-  return cellOf<Cell>(*m_columns[column], row);
+  if (row == m_rowCount) {
+    addRowAtIndex(row);  // writing one row past the last appends a row
+    if (!fits() || row >= m_rowCount) return nullptr;
+  }
+  return m_columns[column]->cellAtRowIndex(row);
 }
 
 // Observers receive the caller's text, not the cell's text after parsing.
 bool ZRTable::setCellValue(int row, int column, const utf16& text) {
-  ITableCell* cell = cellForWrite<ITableCell, TableStringCell>(row, column);
-  if (!cell) return false;
-  if (!m_observers.empty()) [[unlikely]] {
-    setObservedCell(cell, row, column, text);
-  } else {
-    setCellText(m_columns[column]->columnType(), cell, text);
+  if (TableStringCell* cell = quickCell<TableStringCell>(row, column)) [[likely]] {
+    cell->setValue(text);
+    return true;
   }
-  return true;
-}
-
-void ZRTable::setObservedCell(ITableCell* cell, int row, int column, const utf16& text) {
+  ITableCell* cell = cellForWrite(row, column, TableStringCell::holdsType);
+  if (!cell) return false;
+  if (m_observers.empty()) {
+    cell->setValue(text);
+    return true;
+  }
   utf16 oldText;
   cell->stringValue(oldText);
   cell->setValue(text);
   notifyObservers(row, column, oldText, text);
+  return true;
 }
 
+// A column whose type the cell class holds is of that cell class's column class.
 template <class Cell, class T>
 bool ZRTable::setTypedCellValue(int row, int column, T value) {
-  Cell* typed = cellForWrite<Cell>(row, column);
-  if (!typed) return false;
-  if (m_observers.empty()) [[likely]] {
-    typed->setValue(value);
+  if (Cell* cell = quickCell<Cell>(row, column)) [[likely]] {
+    cell->setValue(value);
     return true;
   }
-  T oldValue = typed->value();
-  typed->setValue(value);
-  notifyObservers(row, column, oldValue, value);
+  auto* cell = static_cast<Cell*>(cellForWrite(row, column, Cell::holdsType));
+  if (!cell) return false;
+  T oldValue = cell->value();
+  cell->setValue(value);
+  if (!m_observers.empty()) notifyObservers(row, column, oldValue, value);
   return true;
 }
 
