@@ -72,7 +72,7 @@ class ZRTable : public IZRTable {
   void clearRows() override;
   void reset() override;
   // Row equal to the row count is allowed and yields the next row's cell, made on demand like every cell the
-  // column does not hold yet.
+  // column does not hold yet. Final, and inline: every table reads cells this way, and reads are the hot path.
   ITableCell* cellValue(int row, int column) const final {
     if (row < 0 || row > m_rowCount || !isColumn(column)) return nullptr;
     return growingCell(*m_columns[column], row);
