@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "RenderTestSupport.h"
 #include "SGImageProcessor.h"

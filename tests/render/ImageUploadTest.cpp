@@ -1,4 +1,5 @@
 // Baking buffers into textures and reading the texels back, on a real OpenGL ES 2.0 context.
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,33 @@ TEST_F(ImageUpload, FreeImageDeletesTheTextureAndTellsTheEs2Renderer) {
   }
   ZRShouldUseGLES2 = false;
   SGSetTextureDeletedHandler(nullptr);
+}
+
+// Uploads work the same under an OpenGL ES 1.1 context, as scenes built before the game view draw with one.
+TEST(ImageUploadEs1, TexelsMatchThePixels) {
+  std::string error;
+  auto context = zrplatform::ZRGLContext::create(1, 4, 4, &error);
+  ASSERT_TRUE(context) << error;
+  auto buffer = bufferOf(2, 1, SGImageBuffer::RGBA8888, std::string("\x01\x02\x03\x04\xf0\xe0\xd0\xc0", 8));
+  buffer->bake();
+  ASSERT_NE(buffer->texture, 0u);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // Read the texture back through a framebuffer it is attached to.
+  auto gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffersOES"));
+  auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebufferOES"));
+  auto attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(eglGetProcAddress("glFramebufferTexture2DOES"));
+  auto remove = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(eglGetProcAddress("glDeleteFramebuffersOES"));
+  ASSERT_TRUE(gen && bind && attach && remove);
+  GLuint framebuffer = 0;
+  gen(1, &framebuffer);
+  bind(GL_FRAMEBUFFER, framebuffer);
+  attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer->texture, 0);
+  std::vector<Pixel> texels(2);
+  glReadPixels(0, 0, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_EQ(texels, (std::vector<Pixel>{{1, 2, 3, 4}, {0xf0, 0xe0, 0xd0, 0xc0}}));
+  remove(1, &framebuffer);
+  buffer->freeImage();
 }
 
 TEST(ImageBuffer, SizesThatDoNotFitAreNotAllocated) {
