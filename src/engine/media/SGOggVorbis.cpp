@@ -89,25 +89,48 @@ databuffer* SGDecodeToChain(const SGPCMReader& read, int maxConsecutiveErrors) {
   return nullptr;  // the first block could not be allocated
 }
 
-SGBufferNames SGSound::makeOpenALBuffers(const databuffer* chain, const vorbis_info* info) {
-  int64_t total = 0;
-  for (const databuffer* link = chain; link; link = link->next) total += link->length;
-  if (total > INT32_MAX) return nullptr;
-  auto* pcm = static_cast<uint8_t*>(malloc(total ? static_cast<size_t>(total) : 1));
+namespace {
+
+uint8_t* joinChain(const databuffer* chain, size_t total) {
+  auto* pcm = static_cast<uint8_t*>(malloc(total ? total : 1));
   if (!pcm) return nullptr;
   size_t offset = 0;
   for (const databuffer* link = chain; link; link = link->next) {
     memcpy(pcm + offset, link->data, static_cast<size_t>(link->length));
     offset += static_cast<size_t>(link->length);
   }
+  return pcm;
+}
+
+// Fills an allocated buffer link by link. openal-soft 1.19 implements alBufferSubDataSOFT though its extension
+// list no longer names it.
+bool uploadChain(ALuint buffer, ALenum format, const databuffer* chain) {
+  ALsizei offset = 0;
+  for (const databuffer* link = chain; link && link->length > 0; link = link->next) {
+    alBufferSubDataSOFT(buffer, format, link->data, offset, link->length);
+    offset += link->length;
+  }
+  return !zrplatform::checkOpenALError("makeOpenALBuffers: alBufferData");
+}
+
+}  // namespace
+
+SGBufferNames SGSound::makeOpenALBuffers(const databuffer* chain, const vorbis_info* info) {
+  int64_t total = 0;
+  for (const databuffer* link = chain; link; link = link->next) total += link->length;
+  if (total > INT32_MAX) return nullptr;
   ALenum format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
   auto rate = static_cast<ALsizei>(info->rate);
   auto length = static_cast<ALsizei>(total);
+  const char* call = "makeOpenALBuffers: alBufferData";
+
   if (auto proc = bufferDataStatic()) {
+    uint8_t* pcm = joinChain(chain, static_cast<size_t>(total));
+    if (!pcm) return nullptr;
     SGBufferNames names(new ALuint[1]{0});
     alGenBuffers(1, names.get());
     proc(static_cast<ALint>(names[0]), format, pcm, length, rate);
-    if (zrplatform::checkOpenALError("makeOpenALBuffers: alBufferData")) {
+    if (zrplatform::checkOpenALError(call)) {
       alDeleteBuffers(1, names.get());
       free(pcm);
       return nullptr;
@@ -116,9 +139,13 @@ SGBufferNames SGSound::makeOpenALBuffers(const databuffer* chain, const vorbis_i
     m_pcmLength = length;
     return names;
   }
-  // Without static buffers OpenAL keeps a copy, so the sound keeps no PCM of its own.
-  SGBufferNames names = SGUploadPCM(format, pcm, length, rate, "makeOpenALBuffers: alBufferData");
-  free(pcm);
+  // Without static buffers OpenAL keeps a copy, so the sound keeps no PCM of its own; the copy is filled link by
+  // link, so the whole sound is never held twice on the way.
+  SGBufferNames names = SGUploadPCM(format, nullptr, length, rate, call);
+  if (names && !uploadChain(names[0], format, chain)) {
+    alDeleteBuffers(1, names.get());
+    return nullptr;
+  }
   return names;
 }
 
