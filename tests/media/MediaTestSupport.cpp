@@ -4,7 +4,6 @@
 #include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <vorbis/vorbisenc.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,6 +13,8 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+
+#include "OggVorbisWriter.h"
 
 namespace zrtest {
 
@@ -30,63 +31,7 @@ void writeSoundFile(const std::string& path, int format, int channels, int rate,
 }
 
 void writeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples) {
-  FILE* out = fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  vorbis_info info;
-  vorbis_info_init(&info);
-  ASSERT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.4f), 0);
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
-
-  auto writePage = [&](const ogg_page& page) {
-    fwrite(page.header, 1, static_cast<size_t>(page.header_len), out);
-    fwrite(page.body, 1, static_cast<size_t>(page.body_len), out);
-  };
-  ogg_packet header, commentHeader, codeHeader;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &commentHeader);
-  ogg_stream_packetin(&stream, &codeHeader);
-  ogg_page page;
-  while (ogg_stream_flush(&stream, &page)) writePage(page);
-
-  auto drain = [&] {
-    ogg_packet packet;
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page)) writePage(page);
-      }
-    }
-  };
-  const size_t frames = samples.size() / static_cast<size_t>(channels);
-  for (size_t start = 0; start < frames; start += 1024) {
-    size_t count = std::min<size_t>(1024, frames - start);
-    float** input = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-    for (size_t i = 0; i < count; ++i) {
-      for (int c = 0; c < channels; ++c) input[c][i] = samples[(start + i) * channels + c];
-    }
-    vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-    drain();
-  }
-  vorbis_analysis_wrote(&dsp, 0);
-  drain();
-  while (ogg_stream_flush(&stream, &page)) writePage(page);
-
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  fclose(out);
+  ASSERT_TRUE(encodeOggVorbis(path, channels, rate, samples)) << path;
 }
 
 namespace {

@@ -78,8 +78,7 @@ TEST_F(SoundTest, MissingAndUnreadableFilesFail) {
 }
 
 TEST_F(SoundTest, LoadingAgainReleasesTheFirstBuffer) {
-  std::string file = path("beep.wav");
-  zrtest::writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, std::vector<int16_t>(800, 1000));
+  std::string file = shortWave("beep.wav");
   SGSound sound;
   ASSERT_TRUE(sound.loadFromFile(file.c_str()));
   ALuint first = sound.buffers()[0];
@@ -91,8 +90,7 @@ TEST_F(SoundTest, LoadingAgainReleasesTheFirstBuffer) {
 }
 
 TEST_F(SoundTest, BufferStillQueuedIsReportedAndKept) {
-  std::string file = path("held.wav");
-  zrtest::writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, std::vector<int16_t>(800, 1000));
+  std::string file = shortWave("held.wav");
   SGSound sound;
   ASSERT_TRUE(sound.loadFromFile(file.c_str()));
   ALuint buffer = sound.buffers()[0];
