@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, DecoderChoice,
 TEST_F(SoundTest, MissingAndUnreadableFilesFail) {
   dir.write("noise.wav", "RIFF but not really a wave file");
   dir.write("noise.caf", "caff garbage");
-  for (const char* name : {"missing.ogg", "missing.caf", "missing.wav", "noise.wav", "noise.caf"}) {
+  for (const char* folder : {"folder.ogg", "folder.caf", "folder.wav"}) std::filesystem::create_directory(path(folder));
+  for (const char* name :
+       {"missing.ogg", "missing.caf", "missing.wav", "noise.wav", "noise.caf", "folder.ogg", "folder.caf", "folder.wav"}) {
     SGSound sound;
     EXPECT_FALSE(sound.loadFromFile(path(name).c_str())) << name;
     EXPECT_EQ(sound.bufferCount(), 0) << name;

@@ -201,7 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
                          std::string path = zrtest::saveBitmap(d, "full.png", FreeImage_Allocate(64, 64, 32), FIF_PNG);
                          return d.write("cut.png", zrtest::readFile(path).substr(0, 60));
                        }},
-        UnreadableCase{"Missing", false, [](const zrtest::TempDir& d) { return d.str() + "/missing.png"; }}),
+        UnreadableCase{"Missing", false, [](const zrtest::TempDir& d) { return d.str() + "/missing.png"; }},
+        UnreadableCase{"Folder", false,
+                       [](const zrtest::TempDir& d) {
+                         std::filesystem::create_directory(d.path() / "folder.png");
+                         return d.str() + "/folder.png";
+                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Ogg Vorbis sounds: decoded with vorbisfile into a chain of 128 KiB blocks, then joined into one buffer.
+// Ogg Vorbis sounds: decoded with vorbisfile into a chain of 128 KiB blocks, then handed to OpenAL as one buffer.
 #define AL_ALEXT_PROTOTYPES 1
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "SGSound.h"
 #include "SGSoundDecoding.h"
@@ -38,7 +39,8 @@ struct ChainFree {
 using Chain = std::unique_ptr<databuffer, ChainFree>;
 
 databuffer* newLink() {
-  auto* link = new databuffer;
+  auto* link = new (std::nothrow) databuffer;
+  if (!link) return nullptr;
   link->data = static_cast<uint8_t*>(malloc(databuffer::kBlockSize));
   if (!link->data) {
     delete link;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "SGSoundDecoding.h"
 #include "ZROpenAL.h"
@@ -30,8 +31,14 @@ bool SGSound::loadFromFile(const char* path) {
   m_bufferCount = 0;
   m_buffers.reset();
   if (!path) return false;
-  if (compare_values(path, ".ogg")) return loadOggVorbis(path);
-  m_buffers = compare_values(path, ".caf") ? CAFToOpenAL(path) : ExtAudioFileToOpenAL(path);
+  // Callers reach here from script calls, which no C++ exception may cross: a file too large for memory is a
+  // failed load.
+  try {
+    if (compare_values(path, ".ogg")) return loadOggVorbis(path);
+    m_buffers = compare_values(path, ".caf") ? CAFToOpenAL(path) : ExtAudioFileToOpenAL(path);
+  } catch (const std::exception&) {
+    return false;
+  }
   m_bufferCount = m_buffers ? 1 : 0;
   return m_bufferCount > 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "SGImageContainer.h"
@@ -141,13 +142,20 @@ bool readHeaderWithFreeImage(FILE* file, int32_t* width, int32_t* height) {
 
 std::unique_ptr<SGImageBuffer> SGImageProcessor::import(const std::string& path, uint32_t flags,
                                                         bool useVariants) const {
-  std::vector<uint8_t> bytes;
-  {
-    File file(SGOpenImageVariant(path, useVariants));
-    if (!file || !readWholeFile(file.get(), &bytes)) return nullptr;
+  // Callers reach here from script calls, which no C++ exception may cross: a file too large for memory (or a
+  // folder, whose size reads as huge) fails.
+  try {
+    std::vector<uint8_t> bytes;
+    {
+      File file(SGOpenImageVariant(path, useVariants));
+      if (!file || !readWholeFile(file.get(), &bytes)) return nullptr;
+    }
+    if (SGIsImageContainer(bytes.data(), bytes.size()))
+      return SGDecodeImageContainer(bytes.data(), bytes.size(), path.c_str());
+    return decodeWithFreeImage(*this, bytes, flags, path);
+  } catch (const std::exception&) {
+    return nullptr;
   }
-  if (SGIsImageContainer(bytes.data(), bytes.size())) return SGDecodeImageContainer(bytes.data(), bytes.size(), path.c_str());
-  return decodeWithFreeImage(*this, bytes, flags, path);
 }
 
 bool SGImageProcessor::readDimensions(const std::string& path, bool useVariants, int32_t* width,
