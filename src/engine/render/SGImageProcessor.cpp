@@ -1,6 +1,7 @@
 #include "SGImageProcessor.h"
 
 #include <FreeImage.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -31,8 +32,11 @@ struct MemoryCloser {
 };
 using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
 
-// The whole file, or nothing when it is empty or cannot be read.
+// The whole file, or nothing when it is empty, cannot be read or is no regular file (a folder opens, and its
+// size reads as anything up to the largest offset).
 bool readWholeFile(FILE* file, std::vector<uint8_t>* bytes) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   if (fseek(file, 0, SEEK_END) != 0) return false;
   long length = ftell(file);
   if (length <= 0 || fseek(file, 0, SEEK_SET) != 0) return false;
@@ -142,8 +146,7 @@ bool readHeaderWithFreeImage(FILE* file, int32_t* width, int32_t* height) {
 
 std::unique_ptr<SGImageBuffer> SGImageProcessor::import(const std::string& path, uint32_t flags,
                                                         bool useVariants) const {
-  // Callers reach here from script calls, which no C++ exception may cross: a file too large for memory (or a
-  // folder, whose size reads as huge) fails.
+  // Callers reach here from script calls, which no C++ exception may cross: a file too large for memory fails.
   try {
     std::vector<uint8_t> bytes;
     {
