@@ -3,4 +3,5 @@
 -- accelerated(x, y, z), externalEvent(name, values) and shutdown.
 return {
   "demo.clock",
+  "demo.music",
 }
