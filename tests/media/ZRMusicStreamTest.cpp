@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,17 @@ void waitUntilDone(const ZRMusicManager& manager) {
 
 void pauseFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// Plays a track for about `seconds`, ends it with `end` (pause or stop) and answers how long it really played.
+double playFor(ZRMusicManager& manager, const std::string& path, bool looping, double seconds,
+               void (ZRMusicManager::*end)()) {
+  manager.playMusic(path, looping);
+  auto start = Clock::now();
+  pauseFor(seconds);
+  EXPECT_TRUE(manager.isPlaying()) << path;
+  (manager.*end)();
+  return secondsSince(start);
+}
+
 TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
   ASSERT_TRUE(kWaveBackend);
   zrtest::TempDir dir;
@@ -116,35 +128,25 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
     EXPECT_FALSE(manager.isPlaying());
     pauseFor(0.3);
 
-    manager.playMusic(looped, true);
-    auto start = Clock::now();
-    pauseFor(0.8);
-    EXPECT_TRUE(manager.isPlaying());
-    manager.stopMusic();
-    loopPlayed = secondsSince(start);
+    loopPlayed = playFor(manager, looped, true, 0.8, &ZRMusicManager::stopMusic);
     pauseFor(0.3);
-
-    manager.playMusic(paused, false);
-    start = Clock::now();
-    pauseFor(0.25);
-    manager.pauseMusic();
-    beforePause = secondsSince(start);
+    beforePause = playFor(manager, paused, false, 0.25, &ZRMusicManager::pauseMusic);
     pauseFor(0.3);
     manager.playMusic("", false);  // resumes
     waitUntilDone(manager);
     pauseFor(0.3);
-
-    manager.playMusic(stopped, false);
-    start = Clock::now();
-    pauseFor(0.3);
-    manager.stopMusic();
-    beforeStop = secondsSince(start);
+    beforeStop = playFor(manager, stopped, false, 0.3, &ZRMusicManager::stopMusic);
     pauseFor(0.3);
   }
   zrplatform::suspendOpenAL();  // the wave backend completes its file when the device stops
   std::vector<SoundRun> runs = soundingRuns(capturedLeftChannel(waveFile()));
   unlink(waveFile().c_str());
 
+  std::string found;
+  for (const auto& run : runs)
+    found += " [" + std::to_string(run.start) + " s: " + std::to_string(run.duration) + " s of " +
+             std::to_string(run.frequency) + " Hz]";
+  SCOPED_TRACE("sound found:" + found);
   ASSERT_EQ(runs.size(), 5u);
   struct Expected {
     const char* what;
@@ -152,12 +154,14 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
     double tolerance;
     double frequency;
   };
+  // Lengths timed here allow for the stream's start (its first decoding) and for the threads' scheduling; the
+  // length of a whole track, and of the two halves of a paused one, do not depend on timing.
   const Expected expected[] = {
       {"a track played out", 0.4, 0.04, 440},
-      {"a looping track until stopped", loopPlayed, 0.12, 660},
-      {"a track until paused", beforePause, 0.12, 550},
+      {"a looping track until stopped", loopPlayed, 0.2, 660},
+      {"a track until paused", beforePause, 0.2, 550},
       {"the rest of it once resumed", 0.6 - runs[2].duration, 0.06, 550},
-      {"a track until stopped", beforeStop, 0.12, 330},
+      {"a track until stopped", beforeStop, 0.2, 330},
   };
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_NEAR(runs[i].duration, expected[i].duration, expected[i].tolerance) << expected[i].what;

@@ -46,7 +46,8 @@ size_t ZRMusicSource::decode(bool looping) {
   return frames;
 }
 
-void ZRMusicSource::refill(bool looping) {
+// Fills and queues at most `most` of the buffers OpenAL is done with.
+void ZRMusicSource::refill(bool looping, size_t most) {
   ALint processed = 0;
   alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
   while (processed-- > 0) {
@@ -54,7 +55,7 @@ void ZRMusicSource::refill(bool looping) {
     alSourceUnqueueBuffers(m_source, 1, &buffer);
     m_free.push_back(buffer);
   }
-  while (!m_free.empty() && !m_decoderDone) {
+  for (size_t filled = 0; filled < most && !m_free.empty() && !m_decoderDone; ++filled) {
     size_t frames = decode(looping);
     if (frames == 0) {
       m_decoderDone = true;
@@ -81,16 +82,18 @@ ZRMusicSource::Progress ZRMusicSource::update(bool playing, bool looping, float 
     if (state == AL_PLAYING) alSourcePause(m_source);
     return Progress::Going;
   }
-  refill(looping);
-  if (state == AL_PLAYING) return Progress::Going;
+  if (state == AL_PLAYING) {
+    refill(looping, kBufferCount);
+    return Progress::Going;
+  }
+  // Just started, paused, starved or played out: one buffer is enough to start on, the rest follow at once.
+  refill(looping, 1);
   ALint queued = 0;
   alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
   ALint processed = 0;
   alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-  // Not playing: just started, paused, starved, or played out.
-  if (queued > processed) {
-    alSourcePlay(m_source);
-    return Progress::Going;
-  }
-  return m_decoderDone ? Progress::Ended : Progress::Going;
+  if (queued <= processed) return m_decoderDone ? Progress::Ended : Progress::Going;
+  alSourcePlay(m_source);
+  refill(looping, kBufferCount);
+  return Progress::Going;
 }

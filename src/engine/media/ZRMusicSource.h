@@ -29,7 +29,7 @@ class ZRMusicSource {
   const ZRMusicDecoder& decoder() const { return *m_decoder; }
 
  private:
-  void refill(bool looping);
+  void refill(bool looping, size_t most);
   size_t decode(bool looping);
 
   static constexpr size_t kBufferCount = 4;
