@@ -13,6 +13,7 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "ZRHostHelpers.h"
+#include "ZRMainQueue.h"
 
 namespace {
 
@@ -86,6 +87,17 @@ TEST_F(MusicDemo, WithoutADocumentToFetchItOnlyPlaysItsMusic) {
   for (int frame = 0; frame < 30; ++frame) player->run(&stop);
   EXPECT_EQ(musicField(player->state(), "music.fetched"), "nil");
   EXPECT_TRUE(IsAACFilePlaying());
+}
+
+TEST_F(MusicDemo, TheClockAndDelayedWorkFollowThePlayersFrames) {
+  auto player = startDemo();
+  ASSERT_TRUE(player);
+  double before = ZRGetSystemTime();
+  int ranAtFrame = -1, frame = 0;
+  zrplatform::mainQueue().postAfter(0.24, [&] { ranAtFrame = frame; });  // due between frames 14 and 15
+  for (frame = 1; frame <= 30; ++frame) player->run(&stop);  // half a second at 60 frames a second
+  EXPECT_NEAR(ZRGetSystemTime() - before, 0.5, 1e-3);
+  EXPECT_EQ(ranAtFrame, 15);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ function music.start()
   log("demo: music %s", music.playing == 1 and "playing" or "unavailable")
   if url then
     system.core.sendHttpRequest(url, "GET", "", request)
-    log("demo: fetching %s", url)
+    log("demo: fetching the document named by ZR_DEMO_URL")
   end
 end
 

@@ -1,5 +1,6 @@
 #include "ZRMusicManager.h"
 
+#include "ZRMainQueue.h"
 #include "ZRMusicStream.h"
 
 int ZRMusicState::load(const std::string& path, bool looping, bool stopFirst) {
@@ -47,10 +48,14 @@ int ZRMusicStoppedState::pause() { return ZRMusicStopped; }
 int ZRMusicStoppedState::stop() { return ZRMusicStopped; }
 
 ZRMusicManager& ZRMusicManager::sharedMusicManager() {
-  // Thread-safe initialisation stands in for a lock around the first use; at exit the current track's thread
-  // is stopped before the process ends.
-  static ZRMusicManager manager(ZRMusicStream::open);
-  return manager;
+  // Thread-safe initialisation stands in for a lock around the first use. At exit the current track's thread is
+  // stopped; it posts to the main queue until then, so the queue is made first and outlives the manager.
+  static ZRMusicManager& shared = []() -> ZRMusicManager& {
+    zrplatform::mainQueue();
+    static ZRMusicManager manager(ZRMusicStream::open);
+    return manager;
+  }();
+  return shared;
 }
 
 ZRMusicManager::ZRMusicManager(ZRMusicPlayerFactory factory) : m_music(std::move(factory)) {

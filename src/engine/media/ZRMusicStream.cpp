@@ -40,7 +40,6 @@ std::unique_ptr<ZRMusicPlayer> ZRMusicStream::open(const std::string& path) {
 }
 
 ZRMusicStream::ZRMusicStream(std::unique_ptr<ZRMusicDecoder> decoder, std::string path) : m_path(std::move(path)) {
-  zrplatform::mainQueue();  // its log lines are posted there, so it must outlive every stream
   m_thread = std::thread([this, decoder = std::move(decoder)]() mutable { run(std::move(decoder)); });
 }
 
