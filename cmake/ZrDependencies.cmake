@@ -3,6 +3,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+find_package(SQLite3 REQUIRED)
 
 # LuaSocket's pkg-config files pull in plain Lua 5.1; link its static archives directly instead.
 find_library(LUASOCKET_CORE_LIB NAMES liblua5.1-socket.a REQUIRED)

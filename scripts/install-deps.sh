@@ -6,6 +6,7 @@ packages=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgcrypt20-dev  # benchmarks only: the peer of the decipher benchmark
   sqlite3 luajit
   # engine libraries
   libluajit-5.1-dev lua-socket-dev

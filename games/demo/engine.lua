@@ -23,8 +23,14 @@ function initEngine()
   each("init")
 end
 
+-- The game project is stored enciphered (made from src/ with src/encipher.sh). Until the scripts have a reader
+-- for enciphered documents (pgf.loadFile), the demo reads the plain source kept in src/ beside it.
+local function projectSource(path)
+  return (path:gsub("([^/]+)$", "src/%1.xml"))
+end
+
 function loadProject(path)
-  local file = assert(io.open(path, "rb"))
+  local file = assert(io.open(projectSource(path), "rb"))
   local text = file:read("*a")
   file:close()
   project.path = path

@@ -3,5 +3,7 @@
 -- accelerated(x, y, z), externalEvent(name, values) and shutdown.
 return {
   "demo.clock",
+  "demo.saves",
+  "demo.objects",
   "demo.music",
 }

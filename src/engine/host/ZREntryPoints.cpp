@@ -2,10 +2,9 @@
 
 #include "ZRGameControllerProxy.h"
 #include "ZRLuaCall.h"
+#include "ZRScriptInterface.h"
 
 namespace {
-
-ZRGameControllerProxy* g_controllerProxy = nullptr;
 
 // Calls the global `name` with the arguments pushed by `pushArgs`.
 template <class PushArgs>
@@ -35,6 +34,17 @@ void callByReference(ZR_State* state, int32_t reference) {
   callByReference(state, reference, 0, ZRReport::None, nullptr, [](lua_State*) {});
 }
 
+// touchDown and touchUp: (x, y, id, count).
+void callTouch(ZR_State* state, int32_t reference, int64_t touchId, int64_t touchCount, double x, double y,
+               ZRReport report, const char* tag) {
+  callByReference(state, reference, 4, report, tag, [&](lua_State* L) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    lua_pushinteger(L, touchId);
+    lua_pushinteger(L, touchCount);
+  });
+}
+
 bool ready(ZR_State* state) { return state && state->luaState; }
 
 // The truth of a joystick callback's one result, false after an error.
@@ -49,44 +59,35 @@ bool callJoystick(ZR_State* state, const char* name, int nargs, PushArgs pushArg
 
 }  // namespace
 
-void ZRSetGameControllerProxy(ZRGameControllerProxy* proxy) { g_controllerProxy = proxy; }
-ZRGameControllerProxy* ZRGetGameControllerProxy() { return g_controllerProxy; }
-
 extern "C" void ZR_Update(ZR_State* state, double seconds) {
   if (!ready(state)) return;
-  if (g_controllerProxy) g_controllerProxy->update(state);
-  callByName(state, "update", 1, 0, ZRReport::Message, "Lua Error ",
+  if (ZRGameControllerProxy* proxy = ZRGetGameControllerProxy()) proxy->update(state);
+  callByName(state, zr::script::update, 1, 0, ZRReport::Message, "Lua Error ",
              [seconds](lua_State* L) { lua_pushnumber(L, seconds); });
 }
 
 extern "C" void ZR_Play(ZR_State* state) {
   if (!ready(state)) return;
-  callByName(state, "play");
-  if (g_controllerProxy) g_controllerProxy->startListening();
+  callByName(state, zr::script::play);
+  if (ZRGameControllerProxy* proxy = ZRGetGameControllerProxy()) proxy->startListening();
 }
 
 extern "C" void ZR_Stop(ZR_State* state) {
   if (!ready(state)) return;
-  callByName(state, "stop");
-  if (g_controllerProxy) g_controllerProxy->stopListening();
+  callByName(state, zr::script::stop);
+  if (ZRGameControllerProxy* proxy = ZRGetGameControllerProxy()) proxy->stopListening();
 }
 
 extern "C" void ZR_SystemInitiatedPause(ZR_State* state) {
-  if (ready(state)) callByName(state, "systemInitiatedPause");
+  if (ready(state)) callByName(state, zr::script::systemInitiatedPause);
 }
 
 extern "C" void ZR_BehaviorInitiatedPause(ZR_State* state) {
-  if (ready(state)) callByName(state, "behaviorInitiatedPause");
+  if (ready(state)) callByName(state, zr::script::behaviorInitiatedPause);
 }
 
 extern "C" void ZR_TouchDown(ZR_State* state, int64_t touchId, int64_t touchCount, double x, double y) {
-  if (!ready(state)) return;
-  callByReference(state, state->globals.touchDown, 4, ZRReport::Message, "Lua Error", [&](lua_State* L) {
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    lua_pushinteger(L, touchId);
-    lua_pushinteger(L, touchCount);
-  });
+  if (ready(state)) callTouch(state, state->globals.touchDown, touchId, touchCount, x, y, ZRReport::Message, "Lua Error");
 }
 
 extern "C" void ZR_TouchMoved(ZR_State* state, int64_t touchId, double x, double y) {
@@ -99,13 +100,7 @@ extern "C" void ZR_TouchMoved(ZR_State* state, int64_t touchId, double x, double
 }
 
 extern "C" void ZR_TouchUp(ZR_State* state, int64_t touchId, int64_t touchCount, double x, double y) {
-  if (!ready(state)) return;
-  callByReference(state, state->globals.touchUp, 4, ZRReport::None, nullptr, [&](lua_State* L) {
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    lua_pushinteger(L, touchId);
-    lua_pushinteger(L, touchCount);
-  });
+  if (ready(state)) callTouch(state, state->globals.touchUp, touchId, touchCount, x, y, ZRReport::None, nullptr);
 }
 
 extern "C" void ZR_TouchCancel(ZR_State* state) {
@@ -131,7 +126,7 @@ extern "C" void ZR_Accelerated(ZR_State* state, double x, double y, double z) {
 
 extern "C" void ZR_SetDeviceOrientation(ZR_State* state, uint32_t orientation, int32_t flag) {
   if (!ready(state)) return;
-  callByName(state, "deviceOrientationChanged", 2, 0, ZRReport::ReportError, nullptr, [&](lua_State* L) {
+  callByName(state, zr::script::deviceOrientationChanged, 2, 0, ZRReport::ReportError, nullptr, [&](lua_State* L) {
     lua_pushinteger(L, orientation);
     lua_pushboolean(L, flag != 0);
   });
@@ -139,7 +134,7 @@ extern "C" void ZR_SetDeviceOrientation(ZR_State* state, uint32_t orientation, i
 
 extern "C" int32_t ZR_GetInterfaceOrientation(ZR_State* state) {
   if (!ready(state)) return 0;
-  if (callByName(state, "getInterfaceOrientation", 0, 1, ZRReport::ReportError, nullptr, [](lua_State*) {}) != 0)
+  if (callByName(state, zr::script::getInterfaceOrientation, 0, 1, ZRReport::ReportError, nullptr, [](lua_State*) {}) != 0)
     return 0;
   auto orientation = static_cast<int32_t>(lua_tointeger(state->luaState, -1));
   lua_pop(state->luaState, 1);
@@ -148,21 +143,21 @@ extern "C" int32_t ZR_GetInterfaceOrientation(ZR_State* state) {
 
 extern "C" void ZR_SetVolume(ZR_State* state, float volume) {
   if (!ready(state)) return;
-  callByName(state, "setVolume", 1, 0, ZRReport::ReportError, nullptr,
+  callByName(state, zr::script::setVolume, 1, 0, ZRReport::ReportError, nullptr,
              [volume](lua_State* L) { lua_pushnumber(L, volume); });
 }
 
 extern "C" void ZR_SetShouldChangeToScene(ZR_State* state, const char* sceneName) {
   if (!ready(state)) return;
   lua_State* L = state->luaState;
-  lua_getglobal(L, "game");
+  lua_getglobal(L, zr::script::game);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     return;
   }
   lua_pushstring(L, sceneName);
   lua_pushboolean(L, 0);
-  ZRCallMethod(L, "setNeedsToChangeScene", 2, 0);
+  ZRCallMethod(L, zr::script::setNeedsToChangeScene, 2, 0);
 }
 
 extern "C" void ZR_RaiseExternalEvent(ZR_State* state, const char* eventName, const char** values, int32_t count) {
@@ -180,7 +175,7 @@ extern "C" void ZR_RaiseExternalEvent(ZR_State* state, const char* eventName, co
 
 extern "C" bool ZR_JoystickConnectedChanged(ZR_State* state, const char* player, int32_t connected,
                                             const char* deviceName, int32_t vendorId, int32_t productId) {
-  return callJoystick(state, "joystickConnectedChanged", 5, [&](lua_State* L) {
+  return callJoystick(state, zr::script::joystickConnectedChanged, 5, [&](lua_State* L) {
     lua_pushstring(L, player);
     lua_pushboolean(L, connected != 0);
     lua_pushstring(L, deviceName);
@@ -190,7 +185,7 @@ extern "C" bool ZR_JoystickConnectedChanged(ZR_State* state, const char* player,
 }
 
 extern "C" bool ZR_JoystickButtonChanged(ZR_State* state, const char* player, const char* button, int32_t pressed) {
-  return callJoystick(state, "joystickButtonChanged", 3, [&](lua_State* L) {
+  return callJoystick(state, zr::script::joystickButtonChanged, 3, [&](lua_State* L) {
     lua_pushstring(L, player);
     lua_pushstring(L, button);
     lua_pushboolean(L, pressed != 0);
@@ -198,7 +193,7 @@ extern "C" bool ZR_JoystickButtonChanged(ZR_State* state, const char* player, co
 }
 
 extern "C" bool ZR_JoystickAnalogChanged(ZR_State* state, const char* player, const char* axis, float value) {
-  return callJoystick(state, "joystickAnalogAxisChanged", 3, [&](lua_State* L) {
+  return callJoystick(state, zr::script::joystickAnalogAxisChanged, 3, [&](lua_State* L) {
     lua_pushstring(L, player);
     lua_pushstring(L, axis);
     lua_pushnumber(L, value);

@@ -1,5 +1,5 @@
-// What the frame and play entry points need of the game-controller layer. The controller library installs the
-// process-wide proxy; with none installed, those steps are skipped.
+// What the frame and play entry points need of the game-controller layer. The controller library defines the
+// accessors and installs its process-wide proxy before main; with none installed, those steps are skipped.
 #pragma once
 
 #include "ZREngine.h"

@@ -1,12 +1,18 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
+#include "ZRDatabase.h"
 #include "ZRHostFacts.h"
+#include "ZRHostLibraries.h"
 #include "ZRLog.h"
+#include "ZRLuaBind.h"
 #include "ZRLuaCall.h"
 #include "ZRModules.h"
+#include "ZRPrototypical.h"
+#include "ZRScriptInterface.h"
 #include "ZRStateInternal.h"
 
 namespace {
@@ -45,12 +51,8 @@ bool runEngineFile(ZR_State* state, const std::string& path) {
   return true;
 }
 
-const char* const kCapturedGlobals[] = {
-    "game",       "reset",     "render",     "loadProject", "keyDown",     "keyUp",
-    "mouseDown",  "mouseUp",   "mouseMoved", "touchDown",   "touchUp",     "touchMoved",
-    "touchCancel", "accelerated", "raiseExternalEvent", "__lightuserdata_to_userdata",
-};
-static_assert(sizeof kCapturedGlobals / sizeof *kCapturedGlobals == sizeof(ZRLuaGlobalCache) / sizeof(int32_t));
+constexpr auto& kCapturedGlobals = zr::script::capturedGlobals;
+static_assert(std::size(kCapturedGlobals) == sizeof(ZRLuaGlobalCache) / sizeof(int32_t));
 
 int32_t referenceRawGlobal(lua_State* L, const char* name) {
   lua_pushstring(L, name);
@@ -60,16 +62,9 @@ int32_t referenceRawGlobal(lua_State* L, const char* name) {
 
 // Calls devices:<method>(text) under its own protected call; returns its status.
 int callDevicesSetter(lua_State* L, const char* method, const char* text) {
-  lua_getglobal(L, "devices");
+  lua_getglobal(L, zr::script::devices);
   lua_pushstring(L, text);
   return ZRCallMethod(L, method, 1, 0);
-}
-
-bool globalIsTable(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
-  bool isTable = lua_istable(L, -1);
-  lua_pop(L, 1);
-  return isTable;
 }
 
 }  // namespace
@@ -84,16 +79,20 @@ void ZR_LoadEngineFromPath(ZR_State* state, const char* resourceDir) {
 void ZR_InitEngine(ZR_State* state) {
   lua_State* L = state->luaState;
   auto* fields = reinterpret_cast<int32_t*>(&state->globals);
-  for (size_t i = 0; i < sizeof kCapturedGlobals / sizeof *kCapturedGlobals; ++i)
+  for (size_t i = 0; i < std::size(kCapturedGlobals); ++i)
     fields[i] = referenceRawGlobal(L, kCapturedGlobals[i]);
   LOGD("ZR_InitEngine", "Initializing the engine");
-  lua_getglobal(L, "initEngine");
+  lua_getglobal(L, zr::script::initEngine);
   ZRCallScript(L, 0, 0);
 }
 
 extern "C" void ZR_Init(ZR_State* state, const char* resourceDir, const char* saveDir) {
   if (!state || !state->luaState) return;
+  ZRPrototypical::init(state->luaState);
   ZR_LoadLibs(state->luaState, resourceDir, saveDir);
+  zr::lua::openLibraryWithState(state->luaState, "utility", kZRUtilityFunctions, state);
+  zr::lua::openLibraryWithState(state->luaState, "callbacks", kZRCallbacksFunctions, state);
+  ZR_LoadDatabaseLib(state, saveDir);
   ZR_LoadEngineFromPath(state, resourceDir);
   ZR_InitEngine(state);
 }
@@ -115,10 +114,13 @@ extern "C" int32_t ZR_LoadGame(ZR_State* state, const char* projectPath) {
   lua_rawget(L, LUA_GLOBALSINDEX);
   state->globals.game = luaL_ref(L, LUA_REGISTRYINDEX);
 
-  if (!globalIsTable(L, "devices")) return status;
+  if (!zr::lua::globalIsTable(L, zr::script::devices)) return status;
   const std::pair<const char*, const char*> setters[] = {
-      {"setRegion", ZRGetRegion()},         {"setLanguage", ZRGetLanguage()}, {"setOSName", ZRGetOSName()},
-      {"setOSVersion", ZRGetOSVersion()},   {"setDeviceModel", ZRGetDeviceModel()},
+      {zr::script::setRegion, ZRGetRegion()},
+      {zr::script::setLanguage, ZRGetLanguage()},
+      {zr::script::setOSName, ZRGetOSName()},
+      {zr::script::setOSVersion, ZRGetOSVersion()},
+      {zr::script::setDeviceModel, ZRGetDeviceModel()},
   };
   for (const auto& [method, text] : setters) status = callDevicesSetter(L, method, text);
   return status;
@@ -126,19 +128,19 @@ extern "C" int32_t ZR_LoadGame(ZR_State* state, const char* projectPath) {
 
 extern "C" void ZR_LoadInitialScene(ZR_State* state) {
   if (!state || !state->luaState) return;
-  lua_getglobal(state->luaState, "loadInitialScene");
+  lua_getglobal(state->luaState, zr::script::loadInitialScene);
   ZRCallScript(state->luaState, 0, 0);
 }
 
 extern "C" void ZR_SetScreenSize(ZR_State* state, int32_t width, int32_t height) {
   if (!state || !state->luaState) return;
   lua_State* L = state->luaState;
-  lua_getglobal(L, "devices");
+  lua_getglobal(L, zr::script::devices);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     return;
   }
   lua_pushinteger(L, width);
   lua_pushinteger(L, height);
-  ZRCallMethod(L, "setScreenSize", 2, 0);
+  ZRCallMethod(L, zr::script::setScreenSize, 2, 0);
 }

@@ -64,6 +64,13 @@ void openLibraryWithState(lua_State* L, const char* name, const luaL_Reg* functi
   lua_pop(L, 1);
 }
 
+bool globalIsTable(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  bool isTable = lua_istable(L, -1);
+  lua_pop(L, 1);
+  return isTable;
+}
+
 void rawGetField(lua_State* L, int index, const char* key) {
   if (!lua_istable(L, index)) {
     lua_pushnil(L);

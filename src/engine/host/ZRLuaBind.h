@@ -15,6 +15,10 @@ inline int argIndex(lua_State* L, int k) {
   return index >= 1 ? index : 0;
 }
 
+// Stack index of argument k counted from the first one (k = 1 is the first), or 0 when the function was given
+// fewer than k arguments: for the functions that read their arguments by position.
+inline int positionIndex(lua_State* L, int k) { return k >= 1 && k <= lua_gettop(L) ? k : 0; }
+
 // The readers below take an absolute index as argIndex gives it; index 0 reads as a missing argument.
 inline bool isNone(lua_State* L, int index) { return index == 0 || lua_isnone(L, index); }
 double toNumber(lua_State* L, int index, double fallback = 0.0);
@@ -63,6 +67,9 @@ void pushStateUpvalue(lua_State* L, ZR_State* state);
 
 // Registers `functions` as the global library `name` with the engine state as the one upvalue of each function.
 void openLibraryWithState(lua_State* L, const char* name, const luaL_Reg* functions, ZR_State* state);
+
+// True when the global `name` holds a table.
+bool globalIsTable(lua_State* L, const char* name);
 
 // Raw field access that checks the container first: raw access to a non-table crashes this Lua.
 void rawGetField(lua_State* L, int index, const char* key);

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kErrorHandlerReference = 2;
+
 const char* messageText(lua_State* L, int idx) {
   int type = lua_type(L, idx);
   return (type == LUA_TSTRING || type == LUA_TNUMBER) ? lua_tostring(L, idx) : nullptr;
@@ -20,7 +22,21 @@ void reportErrorOnTop(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// The handler is kept in the registry so a call does not allocate a new closure for it.
+void pushErrorHandler(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, kErrorHandlerReference);
+  if (lua_tocfunction(L, -1) == luaErrorHandler) return;
+  lua_pop(L, 1);
+  lua_pushcfunction(L, luaErrorHandler);
+}
+
 }  // namespace
+
+void ZRKeepErrorHandler(lua_State* L) {
+  lua_pushcfunction(L, luaErrorHandler);
+  int reference = luaL_ref(L, LUA_REGISTRYINDEX);
+  if (reference != kErrorHandlerReference) luaL_unref(L, LUA_REGISTRYINDEX, reference);
+}
 
 int luaErrorHandler(lua_State* L) {
   const char* message = messageText(L, 1);
@@ -56,7 +72,7 @@ int ZRCallScript(lua_State* L, int nargs, int nresults, ZRReport report, const c
   // The handler goes just below the function rather than at the bottom of the stack, so a nested call made from
   // inside a C function never shifts that function's arguments.
   int handlerIndex = lua_gettop(L) - nargs;
-  lua_pushcfunction(L, luaErrorHandler);
+  pushErrorHandler(L);
   lua_insert(L, handlerIndex);
   int status = lua_pcall(L, nargs, nresults, handlerIndex);
   if (status != 0) {

@@ -8,6 +8,9 @@ struct lua_State;
 // Message handler for protected script calls: logs the error with its traceback and hands it back.
 int luaErrorHandler(lua_State* L);
 
+// Keeps the message handler at registry reference 2 of a new engine state (right after the state itself).
+void ZRKeepErrorHandler(lua_State* L);
+
 extern "C" void ZR_Report_Error(ZR_State* state);
 
 // How an entry point reports a failed script call after the message handler has logged it.

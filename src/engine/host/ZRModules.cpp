@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "ZRCryptoCore.h"
+#include "ZRPrototypical.h"
+
 namespace {
 
 struct ZRLibrary {
@@ -52,6 +55,8 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
     lua_pushstring(L, library->name);
     lua_call(L, 1, 0);
   }
+  lua_register(L, "createTable", ZRPrototypical::createTable);
+  lua_register(L, "typeCode", ZRPrototypical::typeCode);
 
   prefixSearchPath(L, resourceDir ? resourceDir : "");
 
@@ -60,5 +65,6 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
 
   luaregister_socket_core(L);
   luaregister_mime_core(L);
+  luaregister_crypto_core(L);
   luaregister_system_core(L, saveDir);
 }

@@ -4,6 +4,7 @@
 
 #include "ZREngine.h"
 #include "ZRLuaBind.h"
+#include "ZRScriptInterface.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ lua_Number readNumber(lua_State* L, FieldChain chain) {
   return chain.found && chain.isNumber ? chain.number : 0;
 }
 
-bool globalIsTable(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
-  bool isTable = lua_istable(L, -1);
-  lua_pop(L, 1);
-  return isTable;
-}
-
 }  // namespace
 
 extern "C" bool ZR_isGameReady(ZR_State* state) {
@@ -56,16 +50,18 @@ extern "C" bool ZR_isGameReady(ZR_State* state) {
 extern "C" void ZR_GetIntendedDisplaySize(ZR_State* state, int32_t* width, int32_t* height) {
   if (!state || !state->luaState) return;
   lua_State* L = state->luaState;
-  auto value = [L](const char* dimension) {
-    return static_cast<int32_t>(readNumber(L, {"game", {"attributes", "displaySize", dimension, "_value"}}));
+  auto dimension = [L](const char* name) {
+    using namespace zr::script;
+    return static_cast<int32_t>(readNumber(L, {game, {attributes, displaySize, name, value}}));
   };
-  if (width) *width = value("width");
-  if (height) *height = value("height");
+  if (width) *width = dimension(zr::script::width);
+  if (height) *height = dimension(zr::script::height);
 }
 
 extern "C" int32_t ZR_JoystickGetPlayerType(ZR_State* state) {
-  if (!state || !state->luaState || !globalIsTable(state->luaState, "game")) return -1;
-  return static_cast<int32_t>(readNumber(state->luaState, {"game", {"attributes", "playerType", "_value"}}));
+  using namespace zr::script;
+  if (!state || !state->luaState || !zr::lua::globalIsTable(state->luaState, game)) return -1;
+  return static_cast<int32_t>(readNumber(state->luaState, {game, {attributes, playerType, value}}));
 }
 
 extern "C" int32_t ZR_GetResolutionIndependenceLua(lua_State* L) {

@@ -4,9 +4,11 @@
 #include <new>
 #include <string>
 
+#include "ZRDatabase.h"
 #include "ZRLog.h"
 #include "ZRLuaCall.h"
 #include "ZRRandom.h"
+#include "ZRScriptInterface.h"
 #include "ZRStateInternal.h"
 #include "ZRTableLuaFactory.h"
 
@@ -48,6 +50,7 @@ extern "C" ZR_State* ZR_NewState(void) {
   lua_pushlightuserdata(L, state);
   int reference = luaL_ref(L, LUA_REGISTRYINDEX);
   if (reference != 1) LOGE("Lua", "ZR_State reference error. %d != %d", reference, 1);
+  ZRKeepErrorHandler(L);
 
   referenceString(L, "game", &state->strings.game);
   referenceString(L, "resolution", &state->strings.resolution);
@@ -69,13 +72,16 @@ extern "C" void ZR_DestroyState(ZR_State* state) {
   if (!state) return;
   lua_State* L = state->luaState;
 
+  ZRDatabaseClose(state->database);
+  state->database = nullptr;
+
   // The factory is deleted through the state's own pointer; the global only loses its value.
   delete state->tableFactory;
   state->tableFactory = nullptr;
   lua_pushnil(L);
   lua_setglobal(L, "__tablefactory");
 
-  lua_getglobal(L, "shutdownEngine");
+  lua_getglobal(L, zr::script::shutdownEngine);
   ZRCallDroppingErrors(L, 0, 0);
 
   delete state->random;
@@ -98,7 +104,7 @@ int NativeDebugTrace(lua_State* L) {
   }
   constexpr size_t kLimit = 4094;
   std::string joined;
-  lua_getglobal(L, "tostring");
+  lua_getglobal(L, zr::script::tostring);
   for (int i = 1; i <= count; ++i) {
     lua_pushvalue(L, -1);
     lua_pushvalue(L, i);

@@ -1,0 +1,133 @@
+// The object system's native NativeInstanceOf and NativeNotifyObserversOfChange against the same logic written in
+// plain Lua, called from a script loop in the same run, with LuaJIT's compiler off (the interpreter) and on.
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+namespace {
+
+constexpr int kCallsPerIteration = 1000;
+
+const char* const kEngine = R"(
+function initEngine() end
+
+local rawget, rawequal, type, tostring = rawget, rawequal, type, tostring
+
+function LuaInstanceOf(value, cls)
+  local clsType = type(cls)
+  if clsType == 'string' or clsType == 'number' then return tostring(cls) == type(value) end
+  if type(value) ~= 'table' then return false end
+  local classSet = value.__classSet
+  if type(classSet) ~= 'table' then return false end
+  if rawget(classSet, cls) ~= nil then return true end
+  local link = rawget(value, '_prototype')
+  for _ = 1, 100 do
+    if link == nil then return false end
+    if rawequal(link, cls) then return true end
+    if type(link) ~= 'table' then return false end
+    link = rawget(link, '_prototype')
+  end
+  return false
+end
+
+function LuaNotifyObserversOfChange(object, key)
+  if type(object) ~= 'table' then return end
+  local observers = rawget(object, '_observers')
+  if type(observers) ~= 'table' then return end
+  local i = 1
+  local observer = rawget(observers, 1)
+  while observer ~= nil do
+    local method = observer.observeValueChange
+    if method then method(observer, object, key) end
+    i = i + 1
+    observer = rawget(observers, i)
+  end
+end
+
+-- A class reached through the prototype's class set, and one three links up the prototype chain.
+Class, Far = {}, {}
+Prototype = {__classSet = {[Class] = true}}
+Prototype.__index = Prototype
+instance = NativeObject.create(Prototype)
+chained = NativeObject.create(Prototype)
+chained._prototype = {_prototype = {_prototype = Far}}
+
+-- An attribute with three observers whose method is inherited, as the scripts' observers do.
+changes = 0
+Observer = {observeValueChange = function(self, object, key) changes = changes + 1 end}
+Observer.__index = Observer
+attribute = {_observers = {NativeObject.create(Observer), NativeObject.create(Observer), NativeObject.create(Observer)}}
+
+function callLoop(f, a, b, n) for _ = 1, n do f(a, b) end end
+)";
+
+zrbench::BenchEngine& engine() {
+  static zrbench::BenchEngine instance(kEngine);
+  return instance;
+}
+
+struct Case {
+  std::string name;
+  std::string native;
+  std::string plain;
+  std::string arguments;
+};
+
+const Case kCases[] = {
+    {"InstanceOf/classSet", "NativeInstanceOf", "LuaInstanceOf", "instance, Class"},
+    {"InstanceOf/prototypeChain", "NativeInstanceOf", "LuaInstanceOf", "chained, Far"},
+    {"InstanceOf/typeName", "NativeInstanceOf", "LuaInstanceOf", "instance, 'table'"},
+    {"NotifyObserversOfChange/threeObservers", "NativeNotifyObserversOfChange", "LuaNotifyObserversOfChange",
+     "attribute, 'value'"},
+};
+
+const std::pair<const char*, const char*> kModes[] = {{"interpreter", "jit.off() jit.flush()"},
+                                                       {"jit", "jit.on() jit.flush()"}};
+
+void callInLoop(benchmark::State& state, const std::string& function, const std::string& arguments,
+                const std::string& mode) {
+  const zrbench::BenchEngine& bench = engine();
+  bench.run(mode);
+  lua_State* L = bench.L();
+  std::string chunk = "return function() callLoop(" + function + ", " + arguments + ", " +
+                      std::to_string(kCallsPerIteration) + ") end";
+  if (luaL_dostring(L, chunk.c_str()) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    return;
+  }
+  for (auto _ : state) {
+    lua_pushvalue(L, -1);
+    lua_call(L, 0, 0);
+  }
+  lua_pop(L, 1);
+  zrbench::setCallsPerIteration(state, kCallsPerIteration);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<zrbench::Comparison> comparisons;
+  for (const Case& c : kCases) {
+    for (const auto& [mode, setup] : kModes) {
+      std::string native = c.name + "/native/" + mode;
+      std::string plain = c.name + "/lua/" + mode;
+      benchmark::RegisterBenchmark(native.c_str(), callInLoop, c.native, c.arguments, std::string(setup))
+          ->Apply(zrbench::repeat);
+      benchmark::RegisterBenchmark(plain.c_str(), callInLoop, c.plain, c.arguments, std::string(setup))
+          ->Apply(zrbench::repeat);
+      comparisons.push_back({native, plain, c.native + " (" + c.name + ", " + mode + ") against plain Lua",
+                             1.0, "faster than plain Lua"});
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  engine();
+  zrbench::PeerReporter reporter(std::move(comparisons));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printComparisons();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "Bundle.h"
+#include "TestSupport.h"
+
+using zrtest::TempDir;
+
+namespace {
+
+std::string plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+}
+
+}  // namespace
+
+TEST(Bundle, FindsEngineProjectAndIdentifier) {
+  TempDir dir;
+  dir.write("Info.plist", plist("<key>CFBundleIdentifier</key><string>org.example.game</string>"));
+  dir.write("zr/engine/engine.lua", "");
+  dir.write("engine.lua", "");
+  dir.write("a.gameproj", "");
+  dir.write("b.gameproj", "");
+  std::string error;
+  auto layout = zrplayer::inspectBundle(dir.str() + "/", &error);
+  ASSERT_TRUE(layout) << error;
+  EXPECT_EQ(layout->path, dir.str());
+  EXPECT_EQ(layout->identifier, "org.example.game");
+  EXPECT_EQ(layout->engineScript, dir.str() + "/zr/engine/engine.lua");
+  EXPECT_EQ(layout->projectPath, dir.str() + "/b.gameproj");  // the last by name
+}
+
+TEST(Bundle, NamesWhatIsMissing) {
+  struct Case {
+    std::map<std::string, std::string> files;
+    std::string errorStart;
+  } cases[] = {
+      {{}, "the bundle has no readable Info.plist"},
+      {{{"Info.plist", "not a plist"}}, "the bundle has no readable Info.plist"},
+      {{{"Info.plist", plist("")}, {"a.gameproj", ""}}, "the bundle has no engine script"},
+      {{{"Info.plist", plist("")}, {"engine.lua", ""}}, "the bundle has no game project"},
+      {{{"Info.plist", plist("<key>CFBundleIdentifier</key><string>../escape</string>")}, {"engine.lua", ""}},
+       "the bundle's CFBundleIdentifier \"../escape\" cannot name a folder"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (const auto& [name, text] : c.files) dir.write(name, text);
+    std::string error;
+    EXPECT_FALSE(zrplayer::inspectBundle(dir.str(), &error));
+    EXPECT_EQ(error.substr(0, c.errorStart.size()), c.errorStart) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(zrplayer::inspectBundle("/nonexistent/bundle", &error));
+  EXPECT_EQ(error, "the bundle /nonexistent/bundle is not a folder");
+}

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "EventScript.h"
+
+using zrplayer::EventScript;
+using Kind = zrplayer::ReplayEvent::Kind;
+
+TEST(EventScript, ReadsEveryKindOfEventAtItsFrame) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse(R"(# a comment
+      3 touchdown 1 10 20.5
+      3 touchmove 1 11 21
+      4 touchup 1 11 21
+
+      5 touchcancel
+      6 accel 0.1 -1 0
+      7 pause system
+      7 pause behavior
+      8 play
+      9 orientation 3
+      10 event InAppRestore a b
+  )",
+                           &error))
+      << error;
+  EXPECT_EQ(script.size(), 10u);
+  auto frame3 = script.eventsAt(3);
+  ASSERT_EQ(frame3.size(), 2u);
+  EXPECT_EQ(frame3[0].kind, Kind::TouchDown);  // file order within a frame
+  EXPECT_EQ(frame3[0].touchId, 1);
+  EXPECT_EQ(frame3[0].y, 20.5);
+  EXPECT_EQ(frame3[1].kind, Kind::TouchMove);
+  EXPECT_EQ(script.eventsAt(6)[0].y, -1);
+  auto pauses = script.eventsAt(7);
+  EXPECT_EQ(pauses[0].kind, Kind::SystemPause);
+  EXPECT_EQ(pauses[1].kind, Kind::BehaviorPause);
+  EXPECT_EQ(script.eventsAt(9)[0].orientation, 3u);
+  auto event = script.eventsAt(10)[0];
+  EXPECT_EQ(event.name, "InAppRestore");
+  EXPECT_EQ(event.values, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(script.eventsAt(0).empty());
+}
+
+TEST(EventScript, NamesTheFirstBadLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"touchdown 1 2 3", "line 1: a line starts with the frame number (0 or more)"},
+      {"-1 play", "line 1: a line starts with the frame number (0 or more)"},
+      {"1 play\n2", "line 2: missing event after the frame number"},
+      {"1 touchdown 1 2", "line 1: touchdown takes ID X Y"},
+      {"1 touchdown 0 2 3", "line 1: touch ids start at 1"},
+      {"1 accel 1 2", "line 1: accel takes X Y Z"},
+      {"1 pause", "line 1: pause takes system or behavior"},
+      {"1 orientation 7", "line 1: orientation takes a code from 0 to 6"},
+      {"1 event", "line 1: event takes a name"},
+      {"1 jump", "line 1: unknown event \"jump\""},
+      {"1 play now", "line 1: unexpected \"now\" after play"},
+  };
+  for (const auto& c : cases) {
+    EventScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse(c.text, &error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(EventScript, MissingFileIsNamed) {
+  EventScript script;
+  std::string error;
+  EXPECT_FALSE(script.load("/nonexistent/events.txt", &error));
+  EXPECT_EQ(error, "cannot read the events file /nonexistent/events.txt");
+}

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "PlayerOptions.h"
+
+using zrplayer::parseOptions;
+
+namespace {
+
+std::optional<zrplayer::PlayerOptions> parse(std::vector<std::string> words, std::string* error) {
+  words.insert(words.begin(), "zrplayer");
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  return parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+}  // namespace
+
+TEST(PlayerOptions, ReadsEveryOption) {
+  std::string error;
+  auto options = parse({"--headless", "--frames", "120", "--fps", "30", "--events", "e.txt", "games/demo"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->headless);
+  EXPECT_EQ(options->frames, 120);
+  EXPECT_EQ(options->fps, 30.0);
+  EXPECT_EQ(options->eventsFile, "e.txt");
+  EXPECT_EQ(options->bundle, "games/demo");
+
+  options = parse({"b"}, &error);
+  ASSERT_TRUE(options);
+  EXPECT_FALSE(options->frames.has_value());
+  EXPECT_EQ(options->fps, 60.0);
+}
+
+TEST(PlayerOptions, RejectsBadInputWithAReason) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;
+  } cases[] = {
+      {{}, "no bundle given"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "ten", "b"}, "--frames takes a whole number of frames, not \"ten\""},
+      {{"--frames", "-1", "b"}, "--frames takes a whole number of frames, not \"-1\""},
+      {{"--frames", "1.5", "b"}, "--frames takes a whole number of frames, not \"1.5\""},
+      {{"--fps", "0", "b"}, "--fps takes a positive number of frames per second, not \"0\""},
+      {{"--window-size", "b"}, "unknown option --window-size"},
+      {{"a", "b"}, "more than one bundle given: a and b"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.words, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
