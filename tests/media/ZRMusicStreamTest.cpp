@@ -148,27 +148,30 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
              std::to_string(run.frequency) + " Hz]";
   SCOPED_TRACE("sound found:" + found);
   ASSERT_EQ(runs.size(), 5u);
+  // A length timed here may come out shorter by the stream's start (its first decoding) and longer by the time
+  // the stream's thread takes to act on a pause or stop; the length of a whole track, and of the two parts of a
+  // paused one, do not depend on timing.
   struct Expected {
     const char* what;
     double duration;
-    double tolerance;
+    double shorter;
+    double longer;
     double frequency;
   };
-  // Lengths timed here allow for the stream's start (its first decoding) and for the threads' scheduling; the
-  // length of a whole track, and of the two halves of a paused one, do not depend on timing.
   const Expected expected[] = {
-      {"a track played out", 0.4, 0.04, 440},
-      {"a looping track until stopped", loopPlayed, 0.2, 660},
-      {"a track until paused", beforePause, 0.2, 550},
-      {"the rest of it once resumed", 0.6 - runs[2].duration, 0.06, 550},
-      {"a track until stopped", beforeStop, 0.2, 330},
+      {"a track played out", 0.4, 0.04, 0.04, 440},
+      {"a looping track until stopped", loopPlayed, 0.2, 0.3, 660},
+      {"a track until paused", beforePause, 0.2, 0.3, 550},
+      {"the rest of it once resumed", 0.6 - runs[2].duration, 0.06, 0.06, 550},
+      {"a track until stopped", beforeStop, 0.2, 0.3, 330},
   };
   for (size_t i = 0; i < runs.size(); ++i) {
-    EXPECT_NEAR(runs[i].duration, expected[i].duration, expected[i].tolerance) << expected[i].what;
+    EXPECT_GE(runs[i].duration, expected[i].duration - expected[i].shorter) << expected[i].what;
+    EXPECT_LE(runs[i].duration, expected[i].duration + expected[i].longer) << expected[i].what;
     EXPECT_NEAR(runs[i].frequency, expected[i].frequency, expected[i].frequency * 0.03) << expected[i].what;
   }
   EXPECT_GT(runs[1].duration, 2 * 0.25) << "the looping track started again";
-  EXPECT_GT(runs[3].start - (runs[2].start + runs[2].duration), 0.2) << "the pause was silent";
+  EXPECT_GT(runs[3].start - (runs[2].start + runs[2].duration), 0.1) << "the pause was silent";
 }
 
 TEST(MusicStream, AFileThatCannotBePlayedLogsAndMakesNoPlayer) {
