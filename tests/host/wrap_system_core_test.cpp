@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "TestHttpServer.h"
 #include "TestSupport.h"
@@ -35,7 +37,7 @@ const std::string kBinaryBody("a\0b\xff\xfe h\xc3\xa9llo \xe2\x9c\x93", 17);
 LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request) {
   if (request.path == "/binary") return {200, kBinaryBody};
   if (request.path == "/echo") return {201, request.method + ":" + request.body};
-  if (request.path == "/slow") return {200, "slow", 0.3};
+  if (request.path == "/slow") return {200, "slow", 0.5};
   if (request.path == "/missing") return {404, "gone"};
   return {200, request.path};
 }
@@ -115,7 +117,9 @@ TEST(SystemCoreHttp, ResponsesArriveBetweenFramesInTheOrderTheyCompleted) {
   engine.run("system.core.sendHttpRequest('" + server.url("/slow") + "', 'GET', '', 'slow')");
   engine.run("system.core.sendHttpRequest('" + server.url("/fast") + "', 'GET', '', 'fast')");
   // However soon the answers come, scripts see them only once the main queue has run between frames.
-  while (server.requests().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(engine.number("takeAll()"), 0);
   ASSERT_TRUE(takeResponses(engine, 2));
@@ -164,7 +168,7 @@ TEST(SystemCoreHttp, AResponseBelongsToTheStateThatAskedForIt) {
   zrplatform::mainQueue().drainUntil([&] { return server.requests().size() >= 3; }, 10.0);
   asking.reset();
   Engine later(kPollingEngine);
-  zrplatform::mainQueue().drainUntil([] { return false; }, 0.6);  // the slow answer comes in meanwhile
+  zrplatform::mainQueue().drainUntil([] { return false; }, 0.8);  // the slow answer comes in meanwhile
   EXPECT_EQ(other.number("takeAll()"), 0);
   EXPECT_EQ(later.number("takeAll()"), 0);
 }
