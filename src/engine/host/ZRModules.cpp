@@ -17,6 +17,7 @@ struct ZRLibrary {
 
 // The order in which the standard libraries and the engine modules are opened. `ffi` is never opened.
 const ZRLibrary kLibraries[] = {
+    {"platformWrappers", luaopen_platformWrappers},
     {"", luaopen_base},
     {LUA_LOADLIBNAME, luaopen_package},
     {LUA_OSLIBNAME, luaopen_os},
@@ -67,4 +68,5 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
   luaregister_socket_core(L);
   luaregister_mime_core(L);
   luaregister_crypto_core(L);
+  luaregister_system_core(L, saveDir);
 }
