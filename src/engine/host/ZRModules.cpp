@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "ZRAssetManagerModule.h"
 #include "ZRCryptoCore.h"
 #include "ZRPhysics.h"
 #include "ZRPrototypical.h"
+#include "ZRSoundManagerModule.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ const ZRLibrary kLibraries[] = {
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
     {"physics", luaopen_physics},
+    {"assetManager", luaopen_assetManager},
+    {"soundManager", luaopen_soundManager},
     {nullptr, nullptr},
 };
 
