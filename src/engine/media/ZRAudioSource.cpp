@@ -22,7 +22,7 @@ ZRAudioSource::~ZRAudioSource() {
 
 bool ZRAudioSource::isStopped() const {
   if (!m_source) return true;
-  ALint state = AL_STOPPED;
+  ALint state = AL_INITIAL;  // a query that fails (no context current while suspended) is no end of the sound
   alGetSourcei(m_source, AL_SOURCE_STATE, &state);
   return state == AL_STOPPED;
 }
