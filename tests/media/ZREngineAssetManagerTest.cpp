@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "RenderTestSupport.h"
 #include "SoundTest.h"
@@ -74,7 +75,7 @@ class ImageLoader final : public FakeLoader<ZRImageLoader> {
   void load() { handle = m_manager->imageForName(m_name.c_str()); }
 
   int nullified = 0;
-  std::unique_ptr<ZREngineAssetManager::ImageHandle> handle;
+  std::optional<ZREngineAssetManager::ImageHandle> handle;
   std::function<void()> onNullify;
 };
 
@@ -146,51 +147,63 @@ TEST_F(AssetManagerTest, AnImageAskedForTwiceLoadsOnceAndIsShared) {
   image("hero", 4, 2);
   auto first = manager.imageForName("hero");
   auto second = manager.imageForName("hero");
-  ASSERT_FALSE(first->empty());
-  EXPECT_EQ(first->get(), second->get());
-  EXPECT_EQ(first->asset(), second->asset());
-  EXPECT_NE(first->get()->texture, 0u);
-  EXPECT_TRUE(glIsTexture(first->get()->texture));
-  EXPECT_EQ(first->get()->getWidth(), 4);
-  EXPECT_EQ(first->get()->getHeight(), 2);
-  EXPECT_EQ(first->asset().use_count(), 3) << "the cache and two handles";
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(first.asset(), second.asset());
+  EXPECT_NE(first.get()->texture, 0u);
+  EXPECT_TRUE(glIsTexture(first.get()->texture));
+  EXPECT_EQ(first.get()->getWidth(), 4);
+  EXPECT_EQ(first.get()->getHeight(), 2);
+  EXPECT_EQ(first.asset().use_count(), 3) << "the cache and two handles";
   EXPECT_EQ(calls("info"), 1) << "a name resolved to a cached path is not asked again";
+  EXPECT_EQ(manager.imageNames(), Names{"hero.png"});
+}
+
+TEST_F(AssetManagerTest, NamesOfOneFileShareOneAsset) {
+  std::string path = image("hero");
+  answer("images", "alias", path);
+  answer("images", "sized", path);
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(manager.imageDimensionsForName("sized", &width, &height));  // resolves the name, loads nothing
+  auto hero = manager.imageForName("hero");
+  EXPECT_EQ(manager.imageForName("alias").asset(), hero.asset());
+  EXPECT_EQ(manager.imageForName("sized").asset(), hero.asset());
   EXPECT_EQ(manager.imageNames(), Names{"hero.png"});
 }
 
 TEST_F(AssetManagerTest, HandlesKeepTheirTextureAfterUnloadAndTheLastOneDeletesIt) {
   std::string path = image("hero");
-  auto held = manager.imageForName("hero");
+  std::optional<ZREngineAssetManager::ImageHandle> held = manager.imageForName("hero");
   GLuint texture = held->get()->texture;
   manager.unloadImage(path);
   EXPECT_TRUE(manager.imageNames().empty());
   EXPECT_TRUE(glIsTexture(texture));
 
   auto reloaded = manager.imageForName("hero");
-  EXPECT_NE(reloaded->asset(), held->asset()) << "a later request loads the file again";
-  EXPECT_NE(reloaded->get()->texture, texture);
+  EXPECT_NE(reloaded.asset(), held->asset()) << "a later request loads the file again";
+  EXPECT_NE(reloaded.get()->texture, texture);
   held.reset();
   EXPECT_FALSE(glIsTexture(texture));
-  EXPECT_TRUE(glIsTexture(reloaded->get()->texture));
+  EXPECT_TRUE(glIsTexture(reloaded.get()->texture));
 }
 
 TEST_F(AssetManagerTest, AMissingFileIsCachedAsTheEmptyImage) {
   missing("images", "ghost", "ghost.png");
   auto first = manager.imageForName("ghost");
-  ASSERT_FALSE(first->empty());
-  EXPECT_EQ(first->get()->texture, 0u);
-  EXPECT_EQ(first->get()->getWidth(), 0);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.get()->texture, 0u);
+  EXPECT_EQ(first.get()->getWidth(), 0);
   auto second = manager.imageForName("ghost");
-  EXPECT_EQ(first->asset(), second->asset());
+  EXPECT_EQ(first.asset(), second.asset());
   EXPECT_EQ(manager.imageNames(), Names{"ghost.png"});
 }
 
 TEST_F(AssetManagerTest, ANameWithoutAnImageGivesTheEmptyHandleAndIsAskedAgain) {
-  EXPECT_TRUE(manager.imageForName(nullptr)->empty());
-  EXPECT_TRUE(manager.imageForName("")->empty());
+  EXPECT_TRUE(manager.imageForName(nullptr).empty());
+  EXPECT_TRUE(manager.imageForName("").empty());
   EXPECT_EQ(calls("info"), 0);
-  EXPECT_TRUE(manager.imageForName("nobody")->empty());
-  EXPECT_TRUE(manager.imageForName("nobody")->empty());
+  EXPECT_TRUE(manager.imageForName("nobody").empty());
+  EXPECT_TRUE(manager.imageForName("nobody").empty());
   EXPECT_EQ(calls("info"), 2);
   EXPECT_TRUE(manager.imageNames().empty());
 }
@@ -241,7 +254,7 @@ TEST_P(DroppingImages, TellsTheLoadersConcerned) {
   std::string otherPath = image("other");
   ImageLoader a(&manager, heroPath), b(&manager, otherPath), c(&manager, "nothing");
   TextImageLoader text(&manager);
-  auto held = manager.imageForName("hero");
+  std::optional<ZREngineAssetManager::ImageHandle> held = manager.imageForName("hero");
   manager.imageForName("other");
   zrtest::LogCapture log;
   drop.drop(manager, heroPath);

@@ -20,34 +20,15 @@ void notifyEach(const std::set<Loader*>& loaders, Notice notice) {
   }
 }
 
-// The name → path record of `name`, asking the scripts through project:<method>(name) when there is none yet.
+// The path recorded for `name`, asking the scripts through project:<method>(name) when there is none yet.
 template <class PathMap>
 std::string resolvePath(lua_State* L, PathMap& paths, const char* method, const char* name) {
   if (!name) return {};
-  if (auto known = paths.find(std::string_view(name)); known != paths.end()) return known->second;
+  if (auto known = paths.find(std::string_view(name)); known != paths.end()) return known->second.path;
   std::optional<std::string> path = zr::assets::projectPathFor(L, method, name);
   if (!path) return {};
-  paths[name] = *path;
+  paths[name].path = *path;
   return *path;
-}
-
-// Erases, in path order, every entry whose path is not in `keep`, then hands each erased path to `unloaded`.
-// Answers the numbers of erased and kept entries.
-template <class AssetMap, class Unloaded>
-std::pair<int, int> eraseUnkept(AssetMap& assets, const std::set<std::string>& keep, Unloaded unloaded) {
-  std::vector<std::string> erased;
-  int kept = 0;
-  for (auto entry = assets.begin(); entry != assets.end();) {
-    if (keep.count(entry->first)) {
-      ++kept;
-      ++entry;
-      continue;
-    }
-    erased.push_back(entry->first);
-    entry = assets.erase(entry);
-  }
-  for (const std::string& path : erased) unloaded(path);
-  return {static_cast<int>(erased.size()), kept};
 }
 
 template <class AssetMap>
@@ -69,9 +50,9 @@ ZREngineAssetManager::ZREngineAssetManager(lua_State* L) : m_L(L) {}
 ZREngineAssetManager::~ZREngineAssetManager() {
   flushAssets();
   // Nodes that outlive the manager must not reach it again.
-  auto imageLoaders = std::move(m_imageLoaders);
-  auto textImageLoaders = std::move(m_textImageLoaders);
-  auto soundLoaders = std::move(m_soundLoaders);
+  auto imageLoaders = std::exchange(m_imageLoaders, {});
+  auto textImageLoaders = std::exchange(m_textImageLoaders, {});
+  auto soundLoaders = std::exchange(m_soundLoaders, {});
   for (ZRImageLoader* loader : imageLoaders) loader->assetManagerDeleted();
   for (ZRTextImageLoader* loader : textImageLoaders) loader->assetManagerDeleted();
   for (ZRSoundLoader* loader : soundLoaders) loader->assetManagerDeleted();
@@ -82,17 +63,26 @@ int32_t ZREngineAssetManager::resolutionIndependence() {
   return m_resolutionIndependence;
 }
 
-std::unique_ptr<ZREngineAssetManager::ImageHandle> ZREngineAssetManager::handleFor(std::string_view path) const {
-  auto entry = m_images.find(path);
-  if (entry == m_images.end() || !entry->second) return std::make_unique<ImageHandle>();
-  return std::make_unique<ImageHandle>(entry->second, entry->second->asset());
+template <class Asset>
+typename ZREngineAssetManager::AssetMap<Asset>::iterator ZREngineAssetManager::cachedEntry(ResolvedName<Asset>& name,
+                                                                                           AssetMap<Asset>& assets) {
+  if (name.generation == m_cacheGeneration) return name.entry;
+  // Only found entries are kept: a path loaded later must be found then.
+  auto entry = assets.find(name.path);
+  if (entry != assets.end()) {
+    name.entry = entry;
+    name.generation = m_cacheGeneration;
+  }
+  return entry;
 }
 
-std::unique_ptr<ZREngineAssetManager::ImageHandle> ZREngineAssetManager::imageForName(const char* name) {
-  if (!name || !*name) return std::make_unique<ImageHandle>();
+ZREngineAssetManager::ImageHandle ZREngineAssetManager::imageForName(const char* name) {
+  if (!name || !*name) return {};
   // Names are resolved through the scripts once: a name whose path is cached needs no script call.
-  if (auto known = m_imagePaths.find(std::string_view(name)); known != m_imagePaths.end()) {
-    if (m_images.count(known->second)) return handleFor(known->second);
+  auto known = m_imagePaths.find(std::string_view(name));
+  if (known != m_imagePaths.end()) {
+    auto entry = cachedEntry(known->second, m_images);
+    if (entry != m_images.end()) return ImageHandle(entry->second, entry->second->asset());
   }
   zr::assets::ImageLoadInfo info = zr::assets::projectGetImageLoadInfo(m_L, name);
   if (!info.path.empty() && !m_images.count(info.path)) {
@@ -102,9 +92,11 @@ std::unique_ptr<ZREngineAssetManager::ImageHandle> ZREngineAssetManager::imageFo
     m_imageDimensions.try_emplace(info.path, static_cast<uint32_t>(image.getWidth()),
                                   static_cast<uint32_t>(image.getHeight()));
     m_images.emplace(asset->path(), asset);
-    m_imagePaths[name] = info.path;
+    m_imagePaths[name] = {info.path};
   }
-  return handleFor(info.path);
+  auto entry = m_images.find(info.path);
+  if (entry == m_images.end()) return {};
+  return ImageHandle(entry->second, entry->second->asset());
 }
 
 std::shared_ptr<SGSound> ZREngineAssetManager::soundForName(const char* name) {
@@ -112,12 +104,12 @@ std::shared_ptr<SGSound> ZREngineAssetManager::soundForName(const char* name) {
   std::string path = pathForSound(name);
   if (!path.empty() && !m_sounds.count(path)) {
     auto asset = std::make_shared<ZRSoundAsset>(path, this);
-    m_sounds.emplace(asset->path(), asset);
-    m_soundPaths[name] = path;
+    m_sounds.emplace(asset->path(), asset);  // the name's path was recorded by pathForSound
   }
-  auto entry = m_sounds.find(path);
-  if (entry == m_sounds.end() || !entry->second) return nullptr;
-  return entry->second->sound();
+  auto known = m_soundPaths.find(std::string_view(name));
+  if (known == m_soundPaths.end()) return nullptr;
+  auto entry = cachedEntry(known->second, m_sounds);
+  return entry == m_sounds.end() ? nullptr : entry->second->sound();
 }
 
 bool ZREngineAssetManager::imageDimensionsForName(const char* name, uint32_t* width, uint32_t* height) {
@@ -159,45 +151,66 @@ void ZREngineAssetManager::nullifyAllImageLoaders() {
   notifyEach(m_imageLoaders, [](ZRImageLoader* loader) { loader->nullifyHandle(); });
 }
 
+void ZREngineAssetManager::eraseImage(const std::string& path) {
+  if (m_images.erase(path)) ++m_cacheGeneration;
+}
+
+void ZREngineAssetManager::eraseSound(const std::string& path) {
+  if (m_sounds.erase(path)) ++m_cacheGeneration;
+}
+
+void ZREngineAssetManager::clearImages() {
+  m_images.clear();
+  ++m_cacheGeneration;
+}
+
 void ZREngineAssetManager::unloadImage(const std::string& text) {
-  m_images.erase(text);
+  eraseImage(text);
   updateAllImageLoaders(text);
 }
 
 void ZREngineAssetManager::unloadSound(const std::string& text) {
-  m_sounds.erase(text);
+  eraseSound(text);
   updateAllSoundLoaders(text);
 }
 
 void ZREngineAssetManager::unloadAllImages() {
-  m_images.clear();
+  clearImages();
   nullifyAllImageLoaders();
 }
 
 void ZREngineAssetManager::reloadAllImages() {
-  m_images.clear();
+  clearImages();
   nullifyAllImageLoaders();
   notifyEach(m_textImageLoaders, [](ZRTextImageLoader* loader) { loader->nullifyHandle(); });
 }
 
-void ZREngineAssetManager::cleanupUnusedImages(const NameSet& keep) {
-  std::pair<int, int> counts{0, 0};
-  if (!m_images.empty()) {
-    std::set<std::string> paths;
-    for (const std::string& name : keep) paths.insert(pathForImage(name.c_str()));
-    counts = eraseUnkept(m_images, paths, [this](const std::string& path) { updateAllImageLoaders(path); });
+template <class Asset>
+std::pair<int, int> ZREngineAssetManager::unloadUnkept(const AssetMap<Asset>& assets, const NameSet& keep,
+                                                       std::string (ZREngineAssetManager::*pathFor)(const char*),
+                                                       void (ZREngineAssetManager::*unload)(const std::string&)) {
+  if (assets.empty()) return {0, 0};
+  std::set<std::string> paths;
+  for (const std::string& name : keep) paths.insert((this->*pathFor)(name.c_str()));
+  std::vector<std::string> unkept;
+  for (const auto& entry : assets) {
+    if (!paths.count(entry.first)) unkept.push_back(entry.first);
   }
-  LOGI("ZREngineAssetManager::cleanupUnusedImages - %d unloaded, %d kept", counts.first, counts.second);
+  int kept = static_cast<int>(assets.size() - unkept.size());
+  for (const std::string& path : unkept) (this->*unload)(path);
+  return {static_cast<int>(unkept.size()), kept};
+}
+
+void ZREngineAssetManager::cleanupUnusedImages(const NameSet& keep) {
+  auto [unloaded, kept] =
+      unloadUnkept(m_images, keep, &ZREngineAssetManager::pathForImage, &ZREngineAssetManager::unloadImage);
+  LOGI("ZREngineAssetManager::cleanupUnusedImages - %d unloaded, %d kept", unloaded, kept);
 }
 
 void ZREngineAssetManager::cleanupUnusedSounds(const NameSet& keep) {
-  std::pair<int, int> counts{0, 0};
-  if (!m_sounds.empty()) {
-    std::set<std::string> paths;
-    for (const std::string& name : keep) paths.insert(pathForSound(name.c_str()));
-    counts = eraseUnkept(m_sounds, paths, [this](const std::string& path) { updateAllSoundLoaders(path); });
-  }
-  LOGI("ZREngineAssetManager::cleanupUnusedSounds - %d unloaded, %d kept", counts.first, counts.second);
+  auto [unloaded, kept] =
+      unloadUnkept(m_sounds, keep, &ZREngineAssetManager::pathForSound, &ZREngineAssetManager::unloadSound);
+  LOGI("ZREngineAssetManager::cleanupUnusedSounds - %d unloaded, %d kept", unloaded, kept);
 }
 
 void ZREngineAssetManager::loadNewImages(const NameSet& names) {

@@ -38,9 +38,9 @@ class ZREngineAssetManager final : public ZRIAssetObserver, public ZRLiveTarget<
   ZREngineAssetManager(const ZREngineAssetManager&) = delete;
   ZREngineAssetManager& operator=(const ZREngineAssetManager&) = delete;
 
-  // A new handle owned by the caller; the empty handle when the name has no image. A name already resolved to a
-  // cached path is answered from the cache without asking the scripts again.
-  std::unique_ptr<ImageHandle> imageForName(const char* name);
+  // A new handle for the caller to keep; the empty handle when the name has no image. A name already resolved to
+  // a cached path is answered from the cache without asking the scripts again.
+  ImageHandle imageForName(const char* name);
   // The sound of the name, sharing ownership with its asset; null when there is none.
   std::shared_ptr<SGSound> soundForName(const char* name);
   // The image's size from its file header, remembered by path; false when there is no path or no readable file.
@@ -85,9 +85,29 @@ class ZREngineAssetManager final : public ZRIAssetObserver, public ZRLiveTarget<
   using HashMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
   template <class Asset>
   using AssetMap = std::map<std::string, std::shared_ptr<Asset>, std::less<>>;
+  // A name's path, with the cache entry of that path once found: the entry is valid while `generation` equals the
+  // manager's, which moves on whenever cache entries are erased.
+  template <class Asset>
+  struct ResolvedName {
+    std::string path;
+    typename AssetMap<Asset>::iterator entry{};
+    uint64_t generation = 0;
+  };
 
   int32_t resolutionIndependence();
-  std::unique_ptr<ImageHandle> handleFor(std::string_view path) const;
+  // The cache entry of a resolved name's path, or null.
+  template <class Asset>
+  typename AssetMap<Asset>::iterator cachedEntry(ResolvedName<Asset>& name, AssetMap<Asset>& assets);
+  // Unloads the entries of `assets` whose paths are not those of `keep`'s names; answers the numbers unloaded
+  // and kept.
+  template <class Asset>
+  std::pair<int, int> unloadUnkept(const AssetMap<Asset>& assets, const NameSet& keep,
+                                   std::string (ZREngineAssetManager::*pathFor)(const char*),
+                                   void (ZREngineAssetManager::*unload)(const std::string&));
+  // Every erasure of cache entries goes through these, so no resolved name keeps an erased entry.
+  void eraseImage(const std::string& path);
+  void eraseSound(const std::string& path);
+  void clearImages();
   void updateAllImageLoaders(const std::string& text);
   void updateAllSoundLoaders(const std::string& text);
   void nullifyAllImageLoaders();
@@ -97,10 +117,11 @@ class ZREngineAssetManager final : public ZRIAssetObserver, public ZRLiveTarget<
   lua_State* m_L;
   AssetMap<ZRTextureAsset> m_images;
   HashMap<std::pair<uint32_t, uint32_t>> m_imageDimensions;  // by path
-  HashMap<std::string> m_imagePaths;                         // name → path
+  HashMap<ResolvedName<ZRTextureAsset>> m_imagePaths;        // by name
   AssetMap<ZRSoundAsset> m_sounds;
-  HashMap<std::string> m_soundPaths;  // name → path
+  HashMap<ResolvedName<ZRSoundAsset>> m_soundPaths;  // by name
   std::set<ZRSoundLoader*> m_soundLoaders;
   std::set<ZRImageLoader*> m_imageLoaders;
   std::set<ZRTextImageLoader*> m_textImageLoaders;
+  uint64_t m_cacheGeneration = 1;
 };

@@ -90,7 +90,7 @@ int l_callWithText(lua_State* L) {
 
 int l_loadImageForName(lua_State* L) {
   ZREngineAssetManager* m = manager(L, 1);
-  if (const char* name = zr::lua::textArg(L, 1); m && name) m->imageForName(name);
+  if (const char* name = zr::lua::textArg(L, 1); m && name) m->imageForName(name);  // the handle goes at once
   return 0;
 }
 
