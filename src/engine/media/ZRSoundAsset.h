@@ -10,7 +10,7 @@
 class ZRSoundAsset : public ZRBaseAsset<SGSound> {
  public:
   // Decodes `path`; on failure writes "ZRSoundAsset::loadAsset error loading <path>" to standard error and holds
-  // no sound.
+  // no sound. Without an audio device it holds no sound and reports nothing.
   ZRSoundAsset(const std::string& path, ZRIAssetObserver* observer);
 
   SGSound* asset() override { return m_sound.get(); }
