@@ -4,6 +4,7 @@
 #include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,8 +12,10 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "OggVorbisWriter.h"
 
@@ -170,6 +173,18 @@ double mean(const std::vector<float>& samples, size_t begin, size_t end) {
   double sum = 0;
   for (size_t i = begin; i < end; ++i) sum += samples[i];
   return end > begin ? sum / static_cast<double>(end - begin) : 0.0;
+}
+
+std::string renderOpenALToWaveFile(const std::string& prefix, const char* channels, int rate) {
+  static std::string file;  // for the removal at exit
+  std::string base = "/tmp/" + prefix + "-" + std::to_string(getpid());
+  file = base + ".wav";
+  std::ofstream(base + ".conf") << "[general]\nchannels=" << channels << "\nsample-type=int16\nfrequency=" << rate
+                                << "\n[wave]\nfile=" << file << "\n";
+  setenv("ALSOFT_CONF", (base + ".conf").c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  atexit([] { unlink(file.c_str()); });
+  return file;
 }
 
 }  // namespace zrtest

@@ -52,4 +52,10 @@ class LoopbackAL {
 
 double mean(const std::vector<float>& samples, size_t begin, size_t end);
 
+// Points OpenAL at its wave backend, which writes what the device mixes (16-bit samples of `channels`, "mono" or
+// "stereo", at `rate`) into a file named after `prefix` and this process; returns the file's path. The process's
+// device opens once, on first use, so this runs before anything opens it (from a static initialiser); the file
+// is removed when the process ends.
+std::string renderOpenALToWaveFile(const std::string& prefix, const char* channels, int rate);
+
 }  // namespace zrtest

@@ -12,7 +12,7 @@
 #include "SoundManager.h"
 #include "SoundManagerEntryPoints.h"
 #include "TestSupport.h"
-#include "ZRAssetManagerModule.h"
+#include "ZRManagerModules.h"
 #include "ZREngineAssetManager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "SoundManager.h"
 #include "SoundManagerEntryPoints.h"
 #include "SoundTest.h"
-#include "ZRSoundManagerModule.h"
+#include "ZRManagerModules.h"
 
 namespace {
 

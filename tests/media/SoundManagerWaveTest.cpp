@@ -8,32 +8,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "SoundManager.h"
 #include "SoundManagerEntryPoints.h"
 #include "SoundTest.h"
-#include "ZRAssetManagerModule.h"
+#include "ZRManagerModules.h"
 #include "ZREngineAssetManager.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 
-std::string waveFile() { return "/tmp/zrtest-voices-" + std::to_string(getpid()) + ".wav"; }
-
-// The process's OpenAL device is opened once, on first use: point it at the wave backend before anything runs.
-const bool kWaveBackend = [] {
-  std::string config = "/tmp/zrtest-voices-" + std::to_string(getpid()) + ".conf";
-  std::ofstream(config) << "[general]\nchannels=mono\nsample-type=int16\nfrequency=" << kRate
-                        << "\n[wave]\nfile=" << waveFile() << "\n";
-  setenv("ALSOFT_CONF", config.c_str(), 1);
-  setenv("ALSOFT_DRIVERS", "wave", 1);
-  // The device writes to the file until the process ends.
-  atexit([] { unlink(waveFile().c_str()); });
-  return true;
-}();
+const std::string kWaveFile = zrtest::renderOpenALToWaveFile("zrtest-voices", "mono", kRate);
 
 using Samples = std::vector<int16_t>;
 
@@ -89,7 +76,7 @@ void countFinished(ZRAudioSource*) { ++g_finished; }
 class SoundManagerWave : public zrtest::SoundTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kWaveBackend);
+    ASSERT_FALSE(kWaveFile.empty());
     zrtest::SoundTest::SetUp();
     g_finished = 0;
     engine.run(
@@ -127,7 +114,7 @@ class SoundManagerWave : public zrtest::SoundTest {
       voices->update();
     }
   }
-  std::string capture() const { return zrtest::readFile(waveFile()); }
+  std::string capture() const { return zrtest::readFile(kWaveFile); }
 
   zrtest::Engine engine{"function initEngine() end"};
   SoundManager* voices = nullptr;

@@ -11,7 +11,7 @@
 
 #include "RenderTestSupport.h"
 #include "SoundTest.h"
-#include "ZRAssetManagerModule.h"
+#include "ZRManagerModules.h"
 #include "ZREngineAssetManager.h"
 #include "ZROpenAL.h"
 
@@ -40,17 +40,32 @@ function project:pathForSound(name)
 end
 )";
 
-// A manager's client that forgets the manager when told it is gone, and removes itself when destroyed otherwise.
+void enroll(ZREngineAssetManager* manager, ZRImageLoader* loader) { manager->addImageLoader(loader); }
+void enroll(ZREngineAssetManager* manager, ZRTextImageLoader* loader) { manager->addImageLoader(loader); }
+void enroll(ZREngineAssetManager* manager, ZRSoundLoader* loader) { manager->addSoundLoader(loader); }
+void withdraw(ZREngineAssetManager* manager, ZRImageLoader* loader) { manager->removeImageLoader(loader); }
+void withdraw(ZREngineAssetManager* manager, ZRTextImageLoader* loader) { manager->removeImageLoader(loader); }
+void withdraw(ZREngineAssetManager* manager, ZRSoundLoader* loader) { manager->removeSoundLoader(loader); }
+
+// A loader as the nodes are: registered while it lives, and forgetting the manager when told it is gone. It counts
+// the notices it gets.
 template <class Interface>
 class FakeLoader : public Interface {
  public:
-  FakeLoader(ZREngineAssetManager* manager, std::string name) : m_manager(manager), m_name(std::move(name)) {}
+  FakeLoader(ZREngineAssetManager* manager, std::string name) : m_manager(manager), m_name(std::move(name)) {
+    enroll(m_manager, this);
+  }
+  ~FakeLoader() {
+    if (m_manager) withdraw(m_manager, this);
+  }
   void assetManagerDeleted() override {
     ++managerGone;
     m_manager = nullptr;
   }
   std::string assetName() const { return m_name; }
+
   int managerGone = 0;
+  int nullified = 0;
 
  protected:
   ZREngineAssetManager* m_manager;
@@ -59,12 +74,7 @@ class FakeLoader : public Interface {
 
 class ImageLoader final : public FakeLoader<ZRImageLoader> {
  public:
-  ImageLoader(ZREngineAssetManager* manager, std::string name) : FakeLoader(manager, std::move(name)) {
-    m_manager->addImageLoader(this);
-  }
-  ~ImageLoader() {
-    if (m_manager) m_manager->removeImageLoader(this);
-  }
+  using FakeLoader::FakeLoader;
   std::string assetName() const override { return m_name; }
   void nullifyHandle() override {
     ++nullified;
@@ -74,35 +84,24 @@ class ImageLoader final : public FakeLoader<ZRImageLoader> {
   // What the node does when computed.
   void load() { handle = m_manager->imageForName(m_name.c_str()); }
 
-  int nullified = 0;
   std::optional<ZREngineAssetManager::ImageHandle> handle;
   std::function<void()> onNullify;
 };
 
 class TextImageLoader final : public FakeLoader<ZRTextImageLoader> {
  public:
-  explicit TextImageLoader(ZREngineAssetManager* manager) : FakeLoader(manager, "") { m_manager->addImageLoader(this); }
-  ~TextImageLoader() {
-    if (m_manager) m_manager->removeImageLoader(this);
-  }
+  explicit TextImageLoader(ZREngineAssetManager* manager) : FakeLoader(manager, "") {}
   void nullifyHandle() override { ++nullified; }
-  int nullified = 0;
 };
 
 class SoundLoader final : public FakeLoader<ZRSoundLoader> {
  public:
-  SoundLoader(ZREngineAssetManager* manager, std::string name) : FakeLoader(manager, std::move(name)) {
-    m_manager->addSoundLoader(this);
-  }
-  ~SoundLoader() {
-    if (m_manager) m_manager->removeSoundLoader(this);
-  }
+  using FakeLoader::FakeLoader;
   std::string assetName() const override { return m_name; }
   void nullifySound() override {
     ++nullified;
     sound.reset();
   }
-  int nullified = 0;
   std::shared_ptr<SGSound> sound;
 };
 

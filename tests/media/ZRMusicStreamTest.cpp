@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "MediaTestSupport.h"
 #include "TestSupport.h"
 #include "ZRMusicManager.h"
 #include "ZRMusicStream.h"
@@ -21,17 +22,9 @@ namespace {
 
 constexpr int kRate = 44100;
 
-std::string waveFile() { return "/tmp/zrtest-music-" + std::to_string(getpid()) + ".wav"; }
-
-// The process's OpenAL device is opened once, on first use: point it at the wave backend before anything runs.
-const bool kWaveBackend = [] {
-  std::string config = "/tmp/zrtest-music-" + std::to_string(getpid()) + ".conf";
-  std::ofstream(config) << "[general]\nchannels=stereo\nsample-type=int16\nfrequency=" << kRate
-                        << "\n[wave]\nfile=" << waveFile() << "\n";
-  setenv("ALSOFT_CONF", config.c_str(), 1);
-  setenv("ALSOFT_DRIVERS", "wave", 1);
-  return true;
-}();
+const std::string kWaveFile = zrtest::renderOpenALToWaveFile("zrtest-music", "stereo", kRate);
+std::string waveFile() { return kWaveFile; }
+const bool kWaveBackend = !kWaveFile.empty();
 
 // The stereo 16-bit samples of the wave file, left channel only.
 std::vector<int16_t> capturedLeftChannel(const std::string& path) {

@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "ZRAssetManagerModule.h"
 #include "ZRCryptoCore.h"
+#include "ZRManagerModules.h"
 #include "ZRPhysics.h"
 #include "ZRPrototypical.h"
-#include "ZRSoundManagerModule.h"
 
 namespace {
 

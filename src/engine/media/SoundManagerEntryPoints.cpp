@@ -4,7 +4,7 @@
 
 #include "SoundManager.h"
 #include "ZRScriptInterface.h"
-#include "ZRSoundManagerModule.h"
+#include "ZRManagerModules.h"
 
 SoundManager* SoundManager_FromLuaState(lua_State* L) {
   if (!L) return nullptr;

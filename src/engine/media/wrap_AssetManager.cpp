@@ -2,7 +2,7 @@
 // the top when it takes none; a value that is no live manager makes the function do nothing.
 #include <lua.hpp>
 
-#include "ZRAssetManagerModule.h"
+#include "ZRManagerModules.h"
 #include "ZREngineAssetManager.h"
 #include "ZRLuaBind.h"
 #include "ZRManagerBinding.h"

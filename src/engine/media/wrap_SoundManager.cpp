@@ -5,7 +5,7 @@
 #include "SoundManager.h"
 #include "ZRLuaBind.h"
 #include "ZRManagerBinding.h"
-#include "ZRSoundManagerModule.h"
+#include "ZRManagerModules.h"
 
 namespace {
 
