@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "PGFModule.h"
 #include "ZRCryptoCore.h"
 #include "ZRPrototypical.h"
 
@@ -26,6 +27,7 @@ const ZRLibrary kLibraries[] = {
     {LUA_MATHLIBNAME, luaopen_math},
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
+    {"pgf", luaopen_pgf},
     {nullptr, nullptr},
 };
 
