@@ -142,6 +142,16 @@ int do_extract(unzFile archive, const std::string& destination) {
   return UNZ_OK;
 }
 
+// True for an archive with no entries at all: a lone end-of-central-directory record, which the unzip library
+// cannot open because it never looks for that record at the very start of the file.
+bool isEmptyArchive(const char* path) {
+  std::unique_ptr<FILE, FileCloser> file(fopen(path, "rb"));
+  unsigned char record[22];
+  if (!file || fread(record, 1, sizeof record, file.get()) != sizeof record) return false;
+  const unsigned char signature[] = {'P', 'K', 5, 6};
+  return memcmp(record, signature, sizeof signature) == 0 && record[10] == 0 && record[11] == 0;
+}
+
 struct ArchiveCloser {
   void operator()(void* archive) const {
     unzCloseCurrentFile(archive);
@@ -155,6 +165,7 @@ extern "C" int32_t ZR_ExtractGameAtPathTo(const char* archivePath, const char* d
   if (!archivePath || !destination || !*destination) return UNZ_PARAMERROR;
   std::unique_ptr<void, ArchiveCloser> archive(unzOpen64(archivePath));
   if (!archive) {
+    if (isEmptyArchive(archivePath)) return UNZ_OK;
     LOGE(kTag, "cannot open the archive %s", archivePath);
     return UNZ_ERRNO;
   }
