@@ -4,5 +4,6 @@
 return {
   "demo.clock",
   "demo.saves",
+  "demo.documents",
   "demo.objects",
 }

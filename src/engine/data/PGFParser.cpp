@@ -13,24 +13,27 @@ namespace {
 constexpr char kAmpersandReference[] = "&#38;";
 constexpr size_t kAmpersandReferenceLength = sizeof kAmpersandReference - 1;
 
-// `value` with every "&#38;" turned back into "&"; the parser's own buffer is never written to.
-std::string withAmpersands(const char* value, const char* first) {
-  std::string out(value, first);
+// Writes `value` into `out` with every "&#38;" turned back into "&" (the first one at `first`); libxml2's own
+// buffer is never written to.
+void decodeAmpersands(const char* value, const char* first, std::string& out) {
+  out.assign(value, first);
   const char* rest = first;
-  while (const char* found = strstr(rest, kAmpersandReference)) {
+  for (const char* found = first; found; found = strstr(rest, kAmpersandReference)) {
     out.append(rest, found).push_back('&');
     rest = found + kAmpersandReferenceLength;
   }
-  return out.append(rest);
+  out.append(rest);
 }
 
 }  // namespace
 
 PGFParser::PGFParser(lua_State* L) : m_L(L) { m_nextChild.reserve(kExpectedDepth); }
 
-bool PGFParser::pushElement(const char* name) {
+bool PGFParser::pushElement(const char* name, int attributeCount) {
   if (!lua_checkstack(m_L, 3)) return false;
-  lua_createtable(m_L, 1, 4);
+  // Room for the name and the text at 0 and 1 and for exactly the attributes: filling the table never resizes
+  // it, and large documents take no more memory than they need.
+  lua_createtable(m_L, 1, attributeCount);
   lua_pushstring(m_L, name);
   lua_rawseti(m_L, -2, 0);
   if (m_nextChild.size() == m_warnDepth) {
@@ -51,8 +54,8 @@ void PGFParser::popElement() {
 void PGFParser::setAttribute(const char* name, const char* value) {
   lua_pushstring(m_L, name);
   if (const char* first = strstr(value, kAmpersandReference)) {
-    std::string decoded = withAmpersands(value, first);
-    lua_pushlstring(m_L, decoded.data(), decoded.size());
+    decodeAmpersands(value, first, m_scratch);
+    lua_pushlstring(m_L, m_scratch.data(), m_scratch.size());
   } else {
     lua_pushstring(m_L, value);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct lua_State;
@@ -23,8 +24,8 @@ class PGFParser {
   virtual bool parse() = 0;
 
  protected:
-  // Opens an element's table; false when the Lua stack cannot grow for it.
-  bool pushElement(const char* name);
+  // Opens an element's table, sized for `attributeCount` attributes; false when the Lua stack cannot grow.
+  bool pushElement(const char* name, int attributeCount = 0);
   // Closes the current element: stores its table in its parent, or leaves the root's table on the stack.
   void popElement();
   void setAttribute(const char* name, const char* value);
@@ -38,4 +39,5 @@ class PGFParser {
   std::vector<int> m_nextChild;
   // The depth past which the next warning is written; it grows by one level at each warning.
   size_t m_warnDepth = kExpectedDepth;
+  std::string m_scratch;  // attribute values being decoded, kept to reuse its storage
 };

@@ -87,9 +87,10 @@ void PGFXMLParser::fail() {
 void PGFXMLParser::startElement(void* parser, const xmlChar* name, const xmlChar** attributes) {
   PGFXMLParser* p = self(parser);
   p->m_characters.clear();
-  if (!p->pushElement(reinterpret_cast<const char*>(name))) return p->fail();
-  if (!attributes) return;
-  for (; attributes[0] && attributes[1]; attributes += 2)
+  int count = 0;
+  while (attributes && attributes[2 * count] && attributes[2 * count + 1]) ++count;
+  if (!p->pushElement(reinterpret_cast<const char*>(name), count)) return p->fail();
+  for (; count > 0; --count, attributes += 2)
     p->setAttribute(reinterpret_cast<const char*>(attributes[0]), reinterpret_cast<const char*>(attributes[1]));
 }
 
