@@ -70,9 +70,9 @@ TEST_F(Writer, GoldenDocuments) {
 TEST_F(Writer, StatusesAndRefusals) {
   const struct {
     const char* format;
-    const char* calls;      // the last expression's value is checked
-    const char* status;     // "ok" for any XML status other than -1
-    const char* logLine;    // a refusal line, when one is expected
+    const char* calls;    // the last expression's value is checked
+    const char* status;   // "ok" for any XML status other than -1
+    const char* logLine;  // a refusal line, when one is expected
   } cases[] = {
       {"json", "return w:startDocument()", "0", nullptr},
       {"json", "w:startElement('a') return w:endDocument()", "0", nullptr},

@@ -145,7 +145,7 @@ int do_extract(unzFile archive, const std::string& destination) {
 // True for an archive with no entries at all: a lone end-of-central-directory record, which the unzip library
 // cannot open because it never looks for that record at the very start of the file.
 bool isEmptyArchive(const char* path) {
-  std::unique_ptr<FILE, FileCloser> file(fopen(path, "rb"));
+  File file(fopen(path, "rb"));
   unsigned char record[22];
   if (!file || fread(record, 1, sizeof record, file.get()) != sizeof record) return false;
   const unsigned char signature[] = {'P', 'K', 5, 6};
