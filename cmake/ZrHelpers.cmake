@@ -13,7 +13,10 @@ function(zr_add_gtest)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE zr_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZR_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;ALSOFT_DRIVERS=null;LUA_PATH=;LUA_CPATH=")
+  # The environment goes on each test's command line through `cmake -E env` (no Lua search path of the user's,
+  # the fixtures, OpenAL's null backend): gtest_discover_tests would split a list-valued ENVIRONMENT property
+  # into separate property names and set only its first variable.
+  set_target_properties(${ARG_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;--unset=LUA_PATH;--unset=LUA_CPATH;ZR_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;ALSOFT_DRIVERS=null")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60)
 endfunction()

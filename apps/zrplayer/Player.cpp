@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "ZRBundle.h"
+#include "ZRClock.h"
+#include "ZRMainQueue.h"
 
 namespace zrplayer {
 
@@ -30,6 +32,8 @@ bool Player::start(std::string* error) {
     return false;
   }
   zrplatform::setMainBundle(m_bundle.path);
+  // Game time, the engine's clock and delayed work all follow the frame steps.
+  zrplatform::clock::useVirtual();
 
   m_state = ZR_NewState();
   if (!m_state) {
@@ -113,6 +117,9 @@ long Player::run(const volatile bool* stop) {
   auto next = std::chrono::steady_clock::now();
   long frame = 0;
   for (; !*stop && (!m_options.frames || frame < *m_options.frames); ++frame) {
+    zrplatform::clock::advance(step);
+    // Work posted since the last frame (HTTP answers, music reports, ...) runs between frames.
+    zrplatform::mainQueue().drain();
     for (const auto& event : m_events.eventsAt(frame)) apply(event);
     if (m_pauseCount == 0) ZR_Update(m_state, step);
     // An open-ended run keeps to real time; a counted one runs as fast as it can.

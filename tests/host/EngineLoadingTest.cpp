@@ -120,8 +120,10 @@ TEST(EngineLoading, LongChunksAreReadWholeAcrossPieces) {
 TEST(EngineLoading, BytecodeEnginesRun) {
   TempDir dir;
   std::string source = dir.write("src.lua", "BYTECODE = 'yes' function initEngine() end");
-  std::string command = "luajit -b " + source + " " + dir.str() + "/engine.bin";
+  // The luajit tool reads the default module path, which the test environment clears.
+  std::string command = "env -u LUA_PATH -u LUA_CPATH luajit -b " + source + " " + dir.str() + "/engine.bin";
   ASSERT_EQ(system(command.c_str()), 0);
+  ASSERT_EQ(zrtest::readFile(dir.path() / "engine.bin").substr(0, 3), "\x1bLJ");
   auto loaded = load(dir.str());
   EXPECT_EQ(loaded->global("BYTECODE"), "yes");
 }

@@ -6,4 +6,6 @@ return {
   "demo.saves",
   "demo.documents",
   "demo.objects",
+  "demo.physics",
+  "demo.music",
 }

@@ -6,6 +6,7 @@
 
 #include "PGFModule.h"
 #include "ZRCryptoCore.h"
+#include "ZRPhysics.h"
 #include "ZRPrototypical.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct ZRLibrary {
 
 // The order in which the standard libraries and the engine modules are opened. `ffi` is never opened.
 const ZRLibrary kLibraries[] = {
+    {"platformWrappers", luaopen_platformWrappers},
     {"", luaopen_base},
     {LUA_LOADLIBNAME, luaopen_package},
     {LUA_OSLIBNAME, luaopen_os},
@@ -27,6 +29,7 @@ const ZRLibrary kLibraries[] = {
     {LUA_MATHLIBNAME, luaopen_math},
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
+    {"physics", luaopen_physics},
     {"pgf", luaopen_pgf},
     {nullptr, nullptr},
 };
@@ -67,4 +70,5 @@ void ZR_LoadLibs(lua_State* L, const char* resourceDir, const char* saveDir) {
   luaregister_socket_core(L);
   luaregister_mime_core(L);
   luaregister_crypto_core(L);
+  luaregister_system_core(L, saveDir);
 }

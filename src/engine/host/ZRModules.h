@@ -11,3 +11,8 @@ void zrRegisterDottedModule(lua_State* L, const char* name, int (*opener)(lua_St
 // LuaSocket's two native cores.
 void luaregister_socket_core(lua_State* L);
 void luaregister_mime_core(lua_State* L);
+
+// `platformWrappers` (time, music, clock, debug log), opened before the standard libraries.
+int luaopen_platformWrappers(lua_State* L);
+// `system.core` (documents directory, path joining, HTTP); its directory is taken from saveDir.
+void luaregister_system_core(lua_State* L, const char* saveDir);

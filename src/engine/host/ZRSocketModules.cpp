@@ -27,6 +27,18 @@ void zrRegisterDottedModule(lua_State* L, const char* name, int (*opener)(lua_St
   lua_settop(L, module - 1);
 }
 
-void luaregister_socket_core(lua_State* L) { zrRegisterDottedModule(L, "socket.core", luaopen_socket_core); }
+void luaregister_socket_core(lua_State* L) {
+  zrRegisterDottedModule(L, "socket.core", luaopen_socket_core);
+  // Scripts see the version their Lua half of the library was written for; this core offers a superset of it.
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, "socket.core");
+  if (lua_istable(L, -1)) {
+    lua_pushliteral(L, "LuaSocket 2.0.2");
+    lua_setfield(L, -2, "_VERSION");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, "_DEBUG");
+  }
+  lua_pop(L, 2);
+}
 
 void luaregister_mime_core(lua_State* L) { zrRegisterDottedModule(L, "mime.core", luaopen_mime_core); }

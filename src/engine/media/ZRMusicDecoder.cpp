@@ -1,0 +1,221 @@
+#include "ZRMusicDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Corrupt packets are skipped; this many in a row end decoding.
+constexpr int kMaxBadPacketsInARow = 64;
+
+std::string errorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+void quietLibraryLog() {
+  // Failures are reported through the engine's log; FFmpeg's own lines would only repeat them on stderr.
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+}  // namespace
+
+std::unique_ptr<ZRMusicDecoder> ZRMusicDecoder::open(const std::string& path, std::string* error) {
+  quietLibraryLog();
+  std::unique_ptr<ZRMusicDecoder> decoder(new ZRMusicDecoder(path));
+  if (!decoder->openInput(error)) return nullptr;
+  return decoder;
+}
+
+bool ZRMusicDecoder::openInput(std::string* error) {
+  int status = avformat_open_input(&m_format, m_path.c_str(), nullptr, nullptr);
+  if (status < 0) {
+    if (error) *error = errorText(status);
+    return false;
+  }
+  for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+    const AVCodecParameters* parameters = m_format->streams[i]->codecpar;
+    if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && avcodec_find_decoder(parameters->codec_id)) return true;
+  }
+  if (error) *error = "no audio that can be decoded";
+  return false;
+}
+
+// Reads what the header left open (some formats only tell their sample rate from the first frames) and opens the
+// decoder: the first read does this, off the main thread.
+bool ZRMusicDecoder::prepare() {
+  m_prepared = true;
+  const AVCodec* codec = nullptr;
+  int status = avformat_find_stream_info(m_format, nullptr);
+  if (status >= 0) status = m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (status >= 0 && !codec) status = AVERROR_DECODER_NOT_FOUND;
+  if (status >= 0) {
+    m_codec = avcodec_alloc_context3(codec);
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (!m_codec || !m_packet || !m_frame) status = AVERROR(ENOMEM);
+  }
+  if (status >= 0) status = avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
+  if (status >= 0) status = avcodec_open2(m_codec, codec, nullptr);
+  if (status < 0) {
+    m_error = errorText(status);
+    m_decoderDone = true;
+    return false;
+  }
+  return true;
+}
+
+void ZRMusicDecoder::close() {
+  swr_free(&m_resampler);
+  av_frame_free(&m_frame);
+  av_packet_free(&m_packet);
+  avcodec_free_context(&m_codec);
+  avformat_close_input(&m_format);
+  m_stream = -1;
+  m_prepared = false;
+  m_inputDone = false;
+  m_decoderDone = false;
+  m_pending.clear();
+  m_pendingOffset = 0;
+  m_error.clear();
+}
+
+ZRMusicDecoder::~ZRMusicDecoder() { close(); }
+
+size_t ZRMusicDecoder::read(int16_t* pcm, size_t frames) {
+  if (!m_prepared && !prepare()) return 0;
+  size_t written = 0;
+  while (written < frames) {
+    if (m_pendingOffset == m_pending.size()) {
+      m_pending.clear();
+      m_pendingOffset = 0;
+      if (!decodeFrame()) break;
+      continue;
+    }
+    size_t available = (m_pending.size() - m_pendingOffset) / m_channels;
+    size_t count = std::min(available, frames - written);
+    memcpy(pcm + written * m_channels, m_pending.data() + m_pendingOffset, count * m_channels * sizeof(int16_t));
+    m_pendingOffset += count * m_channels;
+    written += count;
+  }
+  return written;
+}
+
+// Decodes until one frame's samples are waiting in m_pending; false at the end of the stream or on failure.
+bool ZRMusicDecoder::decodeFrame() {
+  int badPackets = 0;
+  while (!m_decoderDone) {
+    int status = avcodec_receive_frame(m_codec, m_frame);
+    if (status == 0) {
+      bool converted = convert(m_frame);
+      av_frame_unref(m_frame);
+      if (!converted) return false;
+      if (!m_pending.empty()) return true;
+      continue;
+    }
+    if (status == AVERROR_EOF) {
+      m_decoderDone = true;
+      flushResampler();
+      return !m_pending.empty();
+    }
+    if (status != AVERROR(EAGAIN)) {
+      m_error = errorText(status);
+      m_decoderDone = true;
+      return false;
+    }
+    if (m_inputDone) {
+      // The decoder still wants input after the end was signalled: nothing more will come.
+      m_decoderDone = true;
+      return false;
+    }
+    status = av_read_frame(m_format, m_packet);
+    if (status < 0) {
+      // The end of the file, or a file cut short: either way the decoder is drained of what it holds.
+      m_inputDone = true;
+      avcodec_send_packet(m_codec, nullptr);
+      continue;
+    }
+    if (m_packet->stream_index == m_stream) {
+      status = avcodec_send_packet(m_codec, m_packet);
+      badPackets = status < 0 && status != AVERROR(EAGAIN) ? badPackets + 1 : 0;
+      if (badPackets >= kMaxBadPacketsInARow) {
+        m_error = errorText(status);
+        m_decoderDone = true;
+      }
+    }
+    av_packet_unref(m_packet);
+  }
+  return false;
+}
+
+bool ZRMusicDecoder::convert(const AVFrame* frame) {
+  int inputChannels = frame->ch_layout.nb_channels;
+  if (inputChannels <= 0 || frame->sample_rate <= 0) return true;  // nothing usable in this frame
+  if (m_channels == 0) {
+    m_channels = std::min(inputChannels, 2);
+    m_sampleRate = frame->sample_rate;
+  }
+  if (!m_resampler || frame->format != m_inputFormat || frame->sample_rate != m_inputRate ||
+      inputChannels != m_inputChannels) {
+    swr_free(&m_resampler);
+    AVChannelLayout input{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&input, inputChannels);
+    else
+      av_channel_layout_copy(&input, &frame->ch_layout);
+    AVChannelLayout output{};
+    av_channel_layout_default(&output, m_channels);
+    int status = swr_alloc_set_opts2(&m_resampler, &output, AV_SAMPLE_FMT_S16, m_sampleRate, &input,
+                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&input);
+    av_channel_layout_uninit(&output);
+    if (status >= 0) status = swr_init(m_resampler);
+    if (status < 0) {
+      m_error = errorText(status);
+      m_decoderDone = true;
+      return false;
+    }
+    m_inputFormat = frame->format;
+    m_inputRate = frame->sample_rate;
+    m_inputChannels = inputChannels;
+  }
+  int capacity = swr_get_out_samples(m_resampler, frame->nb_samples);
+  if (capacity <= 0) return true;
+  m_pending.resize(static_cast<size_t>(capacity) * m_channels);
+  auto* out = reinterpret_cast<uint8_t*>(m_pending.data());
+  int produced = swr_convert(m_resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                             frame->nb_samples);
+  m_pending.resize(static_cast<size_t>(std::max(produced, 0)) * m_channels);
+  return true;
+}
+
+// What the resampler still holds once the input has ended.
+void ZRMusicDecoder::flushResampler() {
+  if (!m_resampler) return;
+  int capacity = swr_get_out_samples(m_resampler, 0);
+  if (capacity <= 0) return;
+  m_pending.resize(static_cast<size_t>(capacity) * m_channels);
+  auto* out = reinterpret_cast<uint8_t*>(m_pending.data());
+  int produced = swr_convert(m_resampler, &out, capacity, nullptr, 0);
+  m_pending.resize(static_cast<size_t>(std::max(produced, 0)) * m_channels);
+}
+
+bool ZRMusicDecoder::rewind() {
+  close();
+  std::string error;
+  if (openInput(&error)) return true;
+  m_error = error;
+  m_decoderDone = true;
+  m_prepared = true;  // nothing more to read
+  return false;
+}

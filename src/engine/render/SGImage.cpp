@@ -1,0 +1,30 @@
+#include "SGImage.h"
+
+#include <GLES2/gl2.h>
+
+#include "SGRendererSwitch.h"
+
+SGImage::SGImage(uint32_t texture, int32_t textureWidth, int32_t textureHeight, const SGTextureRect& rect,
+                 int32_t premultiplied)
+    : texture(texture), textureWidth(textureWidth), textureHeight(textureHeight), rect(rect),
+      premultiplied(premultiplied) {
+  updateSize();
+}
+
+int32_t SGImage::getWidth() const { return static_cast<int32_t>(static_cast<float>(textureWidth) * rect.getWidth()); }
+
+int32_t SGImage::getHeight() const {
+  return static_cast<int32_t>(static_cast<float>(textureHeight) * rect.getHeight());
+}
+
+void SGImage::updateSize() {
+  width = getWidth();
+  height = getHeight();
+}
+
+void SGImage::freeImage() {
+  GLuint name = texture;
+  glDeleteTextures(1, &name);
+  texture = 0;
+  SGNotifyTextureDeleted(name);
+}

@@ -1,0 +1,80 @@
+#include "SGImageContainer.h"
+
+#include <zlib.h>
+
+#include <climits>
+#include <cstring>
+
+#include "SGImageBuffer.h"
+#include "ZRLog.h"
+
+namespace {
+
+constexpr char kMagic[] = "zrimage";
+constexpr size_t kMagicLength = 7;
+// No OpenGL ES implementation takes textures wider or taller than this; larger headers are lies.
+constexpr uint32_t kLargestSide = 16384;
+
+uint32_t readLittleEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Inflates the stream into `out`; true only when it ends exactly where `out` is full.
+bool inflateExactly(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t outLength) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_out = out;
+  stream.avail_out = outLength;
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (stream.avail_in == 0) {
+      if (inLength == 0) break;  // the stream stops short
+      // zlib counts in 32-bit units; a longer file is fed in pieces.
+      uInt piece = inLength > UINT_MAX ? UINT_MAX : static_cast<uInt>(inLength);
+      stream.next_in = const_cast<Bytef*>(in);
+      stream.avail_in = piece;
+      in += piece;
+      inLength -= piece;
+    }
+    // Z_BUF_ERROR once the pixels are full but the stream goes on: it holds more than its header says.
+    result = inflate(&stream, Z_NO_FLUSH);
+  }
+  inflateEnd(&stream);
+  return result == Z_STREAM_END && stream.avail_out == 0;
+}
+
+}  // namespace
+
+bool SGReadImageContainerHeader(const uint8_t* bytes, size_t length, uint32_t* width, uint32_t* height) {
+  if (length < kSGImageContainerHeaderSize || memcmp(bytes, kMagic, kMagicLength) != 0) return false;
+  *width = readLittleEndian32(bytes + 8);
+  *height = readLittleEndian32(bytes + 12);
+  return true;
+}
+
+bool SGIsImageContainer(const uint8_t* bytes, size_t length) {
+  return length > kSGImageContainerHeaderSize && memcmp(bytes, kMagic, kMagicLength) == 0;
+}
+
+std::unique_ptr<SGImageBuffer> SGDecodeImageContainer(const uint8_t* bytes, size_t length, const char* path) {
+  uint32_t width = 0, height = 0;
+  if (!SGReadImageContainerHeader(bytes, length, &width, &height)) return nullptr;
+  if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
+    LOGE("SGImageProcessor", "%s: image container claims %u x %u pixels; refused", path, width, height);
+    return nullptr;
+  }
+  auto buffer = std::make_unique<SGImageBuffer>(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                                SGImageBuffer::RGBA8888);
+  if (!buffer->data) {
+    LOGE("SGImageProcessor", "%s: no memory for %u x %u pixels", path, width, height);
+    return nullptr;
+  }
+  buffer->premultiplied = 1;
+  if (!inflateExactly(bytes + kSGImageContainerHeaderSize, length - kSGImageContainerHeaderSize, buffer->data,
+                      buffer->size)) {
+    LOGE("SGImageProcessor", "%s: image container stream does not hold %u x %u pixels", path, width, height);
+    return nullptr;
+  }
+  return buffer;
+}

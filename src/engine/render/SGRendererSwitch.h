@@ -1,0 +1,14 @@
+// The process-wide renderer switch and the notice of deleted textures that the ES 2.0 renderer listens to.
+#pragma once
+
+#include <cstdint>
+
+// Set by the shell when it creates its OpenGL ES 2.0 game view; scenes and spaces built afterwards draw with the
+// ES 2.0 render manager.
+extern bool ZRShouldUseGLES2;
+
+// Receives every texture name that SGImage::freeImage deletes while ZRShouldUseGLES2 is set, so the ES 2.0
+// renderer's bound-texture cache can forget it. Null (the default) ignores the notices.
+using SGTextureDeletedHandler = void (*)(uint32_t texture);
+void SGSetTextureDeletedHandler(SGTextureDeletedHandler handler);
+void SGNotifyTextureDeleted(uint32_t texture);

@@ -1,0 +1,20 @@
+// The process clock: real time, or a virtual clock that moves only when the player steps it, so a headless run
+// sees the same times on every run. The main queue's delayed work and the engine's date helpers read it.
+#pragma once
+
+namespace zrplatform::clock {
+
+// Seconds on a steady clock (its origin is arbitrary); never goes back.
+double monotonic();
+// Seconds since 1970-01-01 00:00:00 UTC.
+double wall();
+
+// Freezes both readings where they are; from then on they move only through advance().
+void useVirtual();
+// Back to real time.
+void useReal();
+bool isVirtual();
+// Moves the virtual clock forward; nothing on real time.
+void advance(double seconds);
+
+}  // namespace zrplatform::clock

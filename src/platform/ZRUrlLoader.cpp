@@ -1,0 +1,197 @@
+#include "ZRUrlLoader.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "ZRMainQueue.h"
+
+namespace zrplatform {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 60;
+constexpr long kIdleTimeoutSeconds = 60;  // a transfer that moves nothing for this long fails
+constexpr long kMaxRedirects = 16;
+
+// A method goes into the request line as it stands, so it must be an HTTP token.
+bool isToken(const std::string& text) {
+  static const char kSeparators[] = "()<>@,;:\\\"/[]?={} \t";
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return c > 32 && c < 127 && !strchr(kSeparators, c);
+  });
+}
+
+struct Transfer {
+  UrlRequest request;
+  UrlCompletion completion;
+  UrlResponse response;
+  curl_slist* headers = nullptr;
+  CURL* easy = nullptr;
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+  }
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* transfer) {
+  static_cast<Transfer*>(transfer)->response.body.append(data, size * count);
+  return size * count;
+}
+
+void complete(std::unique_ptr<Transfer> transfer) {
+  auto completion = std::move(transfer->completion);
+  auto response = std::move(transfer->response);
+  transfer.reset();
+  mainQueue().post([completion = std::move(completion), response = std::move(response)]() mutable {
+    if (completion) completion(std::move(response));
+  });
+}
+
+// Prepares the easy handle; false when the request cannot be made at all.
+bool configure(Transfer& t) {
+  const UrlRequest& r = t.request;
+  if (r.url.find('\0') != std::string::npos) return false;
+  std::string method = r.method.empty() ? "GET" : r.method;
+  if (!isToken(method)) return false;
+  t.easy = curl_easy_init();
+  if (!t.easy) return false;
+  CURL* e = t.easy;
+  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  t.headers = curl_slist_append(nullptr, "Expect:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  if (method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (method != "GET" || !r.body.empty()) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.body.data());
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  return true;
+}
+
+// One thread runs every transfer through a curl multi handle.
+class Loader {
+ public:
+  Loader() {
+    mainQueue();  // completions are posted there until this loader is gone, so it must outlive the loader
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_multi = curl_multi_init();
+  }
+
+  ~Loader() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_quit = true;
+    }
+    if (m_thread.joinable()) {
+      curl_multi_wakeup(m_multi);
+      m_thread.join();
+    }
+    for (auto& [easy, transfer] : m_running) curl_multi_remove_handle(m_multi, easy);
+    m_running.clear();
+    curl_multi_cleanup(m_multi);
+  }
+
+  void add(std::unique_ptr<Transfer> transfer) {
+    if (!m_multi || !configure(*transfer)) return complete(std::move(transfer));
+    {
+      std::lock_guard lock(m_mutex);
+      m_incoming.push_back(std::move(transfer));
+      if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+    }
+    curl_multi_wakeup(m_multi);
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      if (!takeIncoming()) return;
+      int running = 0;
+      curl_multi_perform(m_multi, &running);
+      finishDone();
+      curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  // Moves new transfers into the multi handle; false once the loader is quitting.
+  bool takeIncoming() {
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_quit) return false;
+      incoming.swap(m_incoming);
+    }
+    for (auto& transfer : incoming) {
+      if (curl_multi_add_handle(m_multi, transfer->easy) != CURLM_OK) {
+        complete(std::move(transfer));
+        continue;
+      }
+      CURL* easy = transfer->easy;
+      m_running.emplace(easy, std::move(transfer));
+    }
+    return true;
+  }
+
+  void finishDone() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      CURL* easy = message->easy_handle;
+      CURLcode result = message->data.result;
+      curl_multi_remove_handle(m_multi, easy);
+      auto found = m_running.find(easy);
+      if (found == m_running.end()) continue;
+      std::unique_ptr<Transfer> transfer = std::move(found->second);
+      m_running.erase(found);
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      transfer->response.received = result == CURLE_OK && status > 0;
+      transfer->response.status = transfer->response.received ? status : 0;
+      if (!transfer->response.received) transfer->response.body.clear();
+      complete(std::move(transfer));
+    }
+  }
+
+  CURLM* m_multi = nullptr;
+  std::mutex m_mutex;
+  bool m_quit = false;
+  std::vector<std::unique_ptr<Transfer>> m_incoming;
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> m_running;  // loader thread only
+  std::thread m_thread;
+};
+
+Loader& loader() {
+  static Loader instance;
+  return instance;
+}
+
+}  // namespace
+
+void loadUrl(UrlRequest request, UrlCompletion completion) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->request = std::move(request);
+  transfer->completion = std::move(completion);
+  loader().add(std::move(transfer));
+}
+
+}  // namespace zrplatform

@@ -1,0 +1,27 @@
+// URL loading over libcurl, for http and https only. Requests run on a loader thread; each one completes exactly
+// once, on the main queue.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zrplatform {
+
+struct UrlRequest {
+  std::string url;
+  std::string method;  // empty means GET
+  std::string body;    // sent as it stands, even for methods that usually carry none
+};
+
+struct UrlResponse {
+  bool received = false;  // false when no HTTP response arrived (bad URL, refused, timed out, other scheme)
+  long status = 0;        // the HTTP status when received
+  std::string body;       // the body's bytes as they arrived (content encodings undone)
+};
+
+using UrlCompletion = std::function<void(UrlResponse)>;
+
+// Starts the request; `completion` runs on the main queue with the outcome.
+void loadUrl(UrlRequest request, UrlCompletion completion);
+
+}  // namespace zrplatform

@@ -1,0 +1,95 @@
+// Other audio files, converted to 16-bit mono: sample counts, the stereo mixdown, and what is refused.
+#include <sndfile.h>
+
+#include "SoundTest.h"
+
+namespace {
+
+using zrtest::SoundTest;
+
+TEST_F(SoundTest, MonoWaveKeepsEverySample) {
+  std::string file = path("click.wav");
+  zrtest::writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 16000,
+                         zrtest::toInt16(zrtest::sine(1601, 1, 16000, 500.0, 0.3)));
+  SGSound sound;
+  ASSERT_TRUE(sound.loadFromFile(file.c_str()));
+  auto facts = zrtest::bufferFacts(sound.buffers()[0]);
+  EXPECT_EQ(facts.size, 1601 * 2);
+  EXPECT_EQ(facts.bits, 16);
+  EXPECT_EQ(facts.channels, 1);
+  EXPECT_EQ(facts.frequency, 16000);
+}
+
+TEST_F(SoundTest, SixChannelWaveFails) {
+  std::string file = path("surround.wav");
+  zrtest::writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 16000, std::vector<int16_t>(6 * 500, 100));
+  SGSound sound;
+  EXPECT_FALSE(sound.loadFromFile(file.c_str()));
+  EXPECT_EQ(sound.bufferCount(), 0);
+}
+
+struct MixCase {
+  const char* name;
+  int16_t left;
+  int16_t right;
+  double level;  // of the mono result, in -1..1
+};
+
+void PrintTo(const MixCase& c, std::ostream* out) { *out << c.name; }
+
+class StereoMixdown : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(StereoMixdown, IsTheMeanOfBothChannels) {
+  zrtest::LoopbackAL loopback(8000);
+  ASSERT_TRUE(loopback.ok());
+  zrtest::TempDir dir;
+  std::string file = (dir.path() / "pair.wav").string();
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 800; ++i) samples.insert(samples.end(), {GetParam().left, GetParam().right});
+  zrtest::writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, samples);
+  SGSound sound;
+  ASSERT_TRUE(sound.loadFromFile(file.c_str()));
+  EXPECT_EQ(zrtest::bufferFacts(sound.buffers()[0]).channels, 1);
+  EXPECT_NEAR(zrtest::mean(loopback.play(sound.buffers()[0], 400), 100, 400), GetParam().level, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StereoMixdown,
+                         ::testing::Values(MixCase{"Opposite", 16384, -16384, 0.0},
+                                           MixCase{"Equal", 16384, 16384, 0.5},
+                                           MixCase{"OneSide", 16384, 0, 0.25}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EncodedCase {
+  const char* name;
+  const char* fileName;
+  const char* codec;
+  int channels;
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* out) { *out << c.name; }
+
+class EncodedFiles : public SoundTest, public ::testing::WithParamInterface<EncodedCase> {};
+
+// Compressed files decode to about their length in 16-bit mono; exact counts differ by the codec's framing.
+TEST_P(EncodedFiles, BecomeSixteenBitMono) {
+  const auto& c = GetParam();
+  std::string file = path(c.fileName);
+  const int frames = 22050;
+  zrtest::writeWithFFmpeg(file, c.codec, c.channels, 22050,
+                          zrtest::toInt16(zrtest::sine(frames, c.channels, 22050, 440.0, 0.5)));
+  SGSound sound;
+  ASSERT_TRUE(sound.loadFromFile(file.c_str()));
+  auto facts = zrtest::bufferFacts(sound.buffers()[0]);
+  EXPECT_EQ(facts.bits, 16);
+  EXPECT_EQ(facts.channels, 1);
+  EXPECT_EQ(facts.frequency, 22050);
+  EXPECT_GE(facts.size, frames * 2);
+  EXPECT_LE(facts.size, (frames + 2048) * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, EncodedFiles,
+                         ::testing::Values(EncodedCase{"Ima4Caf", "ima.caf", "adpcm_ima_qt", 2},
+                                           EncodedCase{"AacM4a", "music.m4a", "aac", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Encodes interleaved float samples (-1..1) as an Ogg Vorbis file with libvorbisenc; used by the sound tests and
+// the decoding benchmark to make their files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zrtest {
+
+// False when the file cannot be written or the encoder refuses the channel count or rate.
+bool encodeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples,
+                     float quality = 0.4f);
+
+}  // namespace zrtest

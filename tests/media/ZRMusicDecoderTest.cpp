@@ -1,0 +1,115 @@
+// Music files of every format the player takes decode to the tone that was encoded, whole, and loop from the start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "TestSupport.h"
+#include "ZRMusicDecoder.h"
+#include "ZRMusicTestFiles.h"
+
+namespace {
+
+// Every sample of a file, read in pieces as the streaming source reads it.
+std::vector<int16_t> decodeAll(ZRMusicDecoder& decoder) {
+  std::vector<int16_t> all;
+  int16_t piece[1000 * 2];
+  while (size_t frames = decoder.read(piece, 1000)) all.insert(all.end(), piece, piece + frames * decoder.channels());
+  return all;
+}
+
+// Upward zero crossings per second of the first channel: the tone's frequency.
+double frequencyOf(const std::vector<int16_t>& pcm, int channels, int rate) {
+  size_t frames = pcm.size() / channels;
+  int crossings = 0;
+  for (size_t i = 1; i < frames; ++i) crossings += pcm[(i - 1) * channels] < 0 && pcm[i * channels] >= 0;
+  return crossings * static_cast<double>(rate) / frames;
+}
+
+struct FormatCase {
+  const char* file;
+  int channels;
+  int rate;
+};
+
+class MusicDecoderFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(MusicDecoderFormats, DecodesTheWholeToneAndLoopsFromTheStart) {
+  const FormatCase& c = GetParam();
+  zrtest::TempDir dir;
+  std::string path = (dir.path() / c.file).string();
+  zrtest::ToneSpec spec{.seconds = 0.6, .frequency = 440, .sampleRate = c.rate, .channels = c.channels};
+  ASSERT_TRUE(zrtest::writeTone(path, spec)) << c.file;
+
+  std::string error;
+  auto decoder = ZRMusicDecoder::open(path, &error);
+  ASSERT_NE(decoder, nullptr) << error;
+  std::vector<int16_t> first = decodeAll(*decoder);
+  EXPECT_TRUE(decoder->error().empty()) << decoder->error();
+  ASSERT_EQ(decoder->channels(), c.channels);
+  ASSERT_EQ(decoder->sampleRate(), c.rate);
+  double seconds = static_cast<double>(first.size()) / c.channels / c.rate;
+  EXPECT_NEAR(seconds, 0.6, 0.06) << c.file;
+  EXPECT_NEAR(frequencyOf(first, c.channels, c.rate), 440, 15) << c.file;
+
+  ASSERT_TRUE(decoder->rewind());
+  std::vector<int16_t> again = decodeAll(*decoder);
+  EXPECT_EQ(again.size(), first.size()) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MusicDecoderFormats,
+                         testing::Values(FormatCase{"tone.wav", 1, 44100}, FormatCase{"tone.ogg", 2, 44100},
+                                         FormatCase{"tone.mp3", 2, 44100}, FormatCase{"tone.m4a", 2, 44100},
+                                         FormatCase{"tone.aac", 1, 22050}, FormatCase{"tone.ogg", 1, 22050}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           name[name.find('.')] = '_';
+                           return name + "_" + std::to_string(info.param.channels) + "ch_" +
+                                  std::to_string(info.param.rate);
+                         });
+
+TEST(MusicDecoder, ManyChannelsAreMixedDownToStereo) {
+  zrtest::TempDir dir;
+  std::string path = (dir.path() / "six.wav").string();
+  ASSERT_TRUE(zrtest::writeTone(path, {.seconds = 0.2, .channels = 6}));
+  auto decoder = ZRMusicDecoder::open(path, nullptr);
+  ASSERT_NE(decoder, nullptr);
+  int16_t pcm[64 * 2];
+  EXPECT_EQ(decoder->read(pcm, 64), 64u);
+  EXPECT_EQ(decoder->channels(), 2);
+}
+
+TEST(MusicDecoder, FilesThatHoldNoAudioAreRefusedWithAReason) {
+  zrtest::TempDir dir;
+  const std::pair<const char*, std::string> cases[] = {
+      {"missing.ogg", ""},
+      {"noise.m4a", std::string(4096, '\x5a')},
+      {"empty.mp3", ""},
+      {"text.wav", "RIFF but not really a wave file"},
+  };
+  for (const auto& [name, contents] : cases) {
+    std::string path = (dir.path() / name).string();
+    if (std::string(name) != "missing.ogg") dir.write(name, contents);
+    std::string error;
+    EXPECT_EQ(ZRMusicDecoder::open(path, &error), nullptr) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+}
+
+TEST(MusicDecoder, AFileCutShortPlaysWhatItHolds) {
+  zrtest::TempDir dir;
+  std::string path = (dir.path() / "cut.ogg").string();
+  ASSERT_TRUE(zrtest::writeTone(path, {.seconds = 4.0}));
+  std::string bytes = zrtest::readFile(path);
+  // Most of a sine tone's Ogg file is its headers: keep them and part of the audio pages.
+  dir.write("cut.ogg", bytes.substr(0, bytes.size() * 3 / 4));
+  std::string error;
+  auto decoder = ZRMusicDecoder::open(path, &error);
+  ASSERT_NE(decoder, nullptr) << error;
+  std::vector<int16_t> pcm = decodeAll(*decoder);
+  double seconds = static_cast<double>(pcm.size()) / decoder->sampleRate();
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 3.5);
+}
+
+}  // namespace

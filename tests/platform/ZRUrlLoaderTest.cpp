@@ -1,0 +1,85 @@
+// URL loading against a loopback server: methods and bodies as asked, redirects followed within http and https,
+// and exactly one completion, on the main queue, for every request.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "TestHttpServer.h"
+#include "ZRMainQueue.h"
+#include "ZRUrlLoader.h"
+
+namespace {
+
+using zrplatform::UrlRequest;
+using zrplatform::UrlResponse;
+using zrtest::LoopbackHttpServer;
+
+LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request) {
+  if (request.path == "/echo") return {200, request.method + " " + request.body};
+  if (request.path == "/moved") return {302, "", 0, "/echo"};
+  if (request.path == "/to-file") return {302, "", 0, "file:///etc/hostname"};
+  if (request.path == "/missing") return {404, "not here"};
+  return {200, "ok"};
+}
+
+// Loads one URL and drains the main queue until its completion has run; counts completions.
+struct Outcome {
+  int completions = 0;
+  bool onMainThread = true;
+  UrlResponse response;
+};
+
+Outcome load(UrlRequest request) {
+  auto outcome = std::make_shared<Outcome>();
+  const auto main = std::this_thread::get_id();
+  zrplatform::loadUrl(std::move(request), [outcome, main](UrlResponse response) {
+    ++outcome->completions;
+    outcome->onMainThread = outcome->onMainThread && std::this_thread::get_id() == main;
+    outcome->response = std::move(response);
+  });
+  zrplatform::mainQueue().drainUntil([&] { return outcome->completions > 0; }, 20.0);
+  zrplatform::mainQueue().drainUntil([] { return false; }, 0.05);  // a second completion would show here
+  return *outcome;
+}
+
+TEST(ZRUrlLoader, AnswersEachRequestOnceOnTheMainQueue) {
+  LoopbackHttpServer server(route);
+  struct Case {
+    const char* name;
+    UrlRequest request;
+    bool received;
+    long status;
+    std::string body;
+  };
+  const std::string closed = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/";
+  const Case cases[] = {
+      {"GET", {server.url("/echo"), "GET", ""}, true, 200, "GET "},
+      {"no method is GET", {server.url("/echo"), "", ""}, true, 200, "GET "},
+      {"POST body", {server.url("/echo"), "POST", "a=1&b=2"}, true, 200, "POST a=1&b=2"},
+      {"PUT body", {server.url("/echo"), "PUT", "put"}, true, 200, "PUT put"},
+      {"GET carries its body", {server.url("/echo"), "GET", "g"}, true, 200, "GET g"},
+      {"DELETE", {server.url("/echo"), "DELETE", ""}, true, 200, "DELETE "},
+      {"HEAD has no body", {server.url("/echo"), "HEAD", ""}, true, 200, ""},
+      {"error status keeps its body", {server.url("/missing"), "GET", ""}, true, 404, "not here"},
+      {"redirect followed", {server.url("/moved"), "GET", ""}, true, 200, "GET "},
+      {"redirect to another scheme refused", {server.url("/to-file"), "GET", ""}, false, 0, ""},
+      {"refused connection", {closed, "GET", ""}, false, 0, ""},
+      {"file scheme", {"file:///etc/hostname", "GET", ""}, false, 0, ""},
+      {"other scheme", {"gopher://127.0.0.1/", "GET", ""}, false, 0, ""},
+      {"not a URL", {"::not a url::", "GET", ""}, false, 0, ""},
+      {"empty URL", {"", "GET", ""}, false, 0, ""},
+      {"NUL inside the URL", {server.url("/echo") + std::string("\0/x", 3), "GET", ""}, false, 0, ""},
+      {"method that is no token", {server.url("/echo"), "GET /x HTTP/1.1\r\nX:", ""}, false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = load(c.request);
+    EXPECT_EQ(outcome.completions, 1) << c.name;
+    EXPECT_TRUE(outcome.onMainThread) << c.name;
+    EXPECT_EQ(outcome.response.received, c.received) << c.name;
+    EXPECT_EQ(outcome.response.status, c.status) << c.name;
+    EXPECT_EQ(outcome.response.body, c.body) << c.name;
+  }
+  for (const auto& request : server.requests()) EXPECT_EQ(request.headers.count("expect"), 0u) << request.path;
+}
+
+}  // namespace
