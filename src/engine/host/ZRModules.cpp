@@ -7,6 +7,7 @@
 #include "ZRCryptoCore.h"
 #include "ZRPhysics.h"
 #include "ZRPrototypical.h"
+#include "ZRTables.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ const ZRLibrary kLibraries[] = {
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
     {"physics", luaopen_physics},
+    {"tableHelper", luaopen_tableHelper},
+    {"aiFunctions", luaopen_aiFunctions},
     {nullptr, nullptr},
 };
 
