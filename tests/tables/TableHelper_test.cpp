@@ -304,6 +304,30 @@ TEST_F(TableHelperTest, SavesToAndLoadsFromTheTablesFolder) {
   EXPECT_EQ(eval("v:getNumCols()"), "1") << "loadFromFile reads enciphered files only";
 }
 
+TEST_F(TableHelperTest, PathFindWritesThePathIntoTheResultTable) {
+  run(R"(
+    grid = T.new(nil)
+    grid:setColumnType(1, 2) grid:setColumnName(1, "west")
+    grid:addColumn(-1, "int", "middle") grid:addColumn(-1, "int", "east")
+    grid:addRow(-1) grid:addRow(-1)
+    grid:setRowName(1, "top") grid:setRowName(3, "bottom")
+    grid:setValue(2, 2, -1)
+    result = T.new("path")
+    result:setColumnType(1, 2) result:addColumn(-1, "int", "column")
+    result:setValue(1, 1, 42)
+    reports = {}
+    aiFunctions.pathFind(grid, result, "top", "west", "bottom", "east", 0)
+    path = {}
+    for i = 1, result:getNumRows() do path[#path + 1] = result:getValue(i, 1) .. ":" .. result:getValue(i, 2) end
+  )");
+  EXPECT_EQ(eval("table.concat(path, ' ')"), "1:1 1:2 2:3 3:3");
+  EXPECT_EQ(reports(), 4 * 3) << "each row appended, then its two cells";
+  run("aiFunctions.pathFind(grid, result, 1, 1, 2, 2, 0)");
+  EXPECT_EQ(eval("result:getNumRows()"), "0") << "the goal is a wall";
+  run("aiFunctions.pathFind(grid, result, 1, 1, 3, 3, 1) aiFunctions.pathFind(grid, result, {}, 1, 3, 3, 1)");
+  EXPECT_EQ(eval("result:getNumRows()"), "0") << "cleared, then no position";
+}
+
 TEST_F(TableHelperTest, BadArgumentsDoNothing) {
   run(kSetUp);
   run(R"(
