@@ -36,15 +36,16 @@ const std::vector<Offset>* neighboursOf(int topology, int row) {
 }
 
 constexpr uint64_t kNoCost = UINT64_MAX;
-constexpr int64_t kNoSquare = -1;
-enum : uint8_t { kOpen = 1, kClosed = 2, kValueRead = 4 };
+enum : uint8_t { kOpen = 1, kClosed = 2, kValueRead = 4, kReached = 8 };
 
-// What the search knows of one square. Costs are 64-bit: a path of squares of the largest cell value cannot wrap.
+// What the search knows of one square, in 16 bytes. Costs are 64-bit: a path of squares of the largest cell
+// value cannot wrap. The square it was reached from is kept as the step taken from there.
 struct Node {
   uint64_t g = kNoCost;  // cost from the start
-  int64_t from = kNoSquare;
-  int32_t value = 0;  // the grid cell, once read
-  uint8_t flags = 0;
+  int32_t value = 0;     // the grid cell, once read
+  int8_t stepColumn = 0;
+  int8_t stepRow = 0;
+  uint8_t flags = 0;  // kReached when stepColumn and stepRow are set
 };
 
 // Squares by row-major index, in one array for grids of moderate size and in a hash map for larger ones.
@@ -86,7 +87,7 @@ class Search {
   // ones, of least index (smallest row, then column). A square whose cost drops is pushed again; the older entry
   // comes out after the square is closed and is skipped.
   template <class Nodes>
-  bool run(Nodes& nodes, Cell start, std::vector<Cell>& path) {
+  bool run(Nodes& nodes, Cell start, std::vector<Cell>& path, ZRAI::Stats& stats) {
     using Entry = std::pair<uint64_t, uint64_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
     Node& first = nodes.at(indexOf(start));
@@ -98,6 +99,7 @@ class Search {
       open.pop();
       Node& node = nodes.at(index);
       if (node.flags & kClosed) continue;
+      ++stats.expanded;
       Cell current = cellOf(index);
       if (current == m_goal) {
         ZRAI::unrollPath([&](Cell c) { return cameFrom(nodes, c); }, current, path);
@@ -116,7 +118,9 @@ class Search {
         if (neighbour.value < 0 || (neighbour.flags & kClosed)) continue;
         uint64_t tentative = g + uint64_t(neighbour.value) + 1;
         if (tentative < neighbour.g || !(neighbour.flags & kOpen)) {
-          neighbour.from = static_cast<int64_t>(index);
+          neighbour.stepColumn = static_cast<int8_t>(offset.column);
+          neighbour.stepRow = static_cast<int8_t>(offset.row);
+          neighbour.flags |= kReached;
           neighbour.g = tentative;
           neighbour.flags |= kOpen;
           open.push({tentative + estimate(next), nextIndex});
@@ -143,11 +147,12 @@ class Search {
     node.flags |= kValueRead;
     return true;
   }
+
   template <class Nodes>
   std::optional<Cell> cameFrom(const Nodes& nodes, Cell c) const {
     const Node* node = nodes.find(indexOf(c));
-    if (!node || node->from == kNoSquare) return std::nullopt;
-    return cellOf(static_cast<uint64_t>(node->from));
+    if (!node || !(node->flags & kReached)) return std::nullopt;
+    return Cell{c.column - node->stepColumn, c.row - node->stepRow};
   }
 
   const IZRTable& m_grid;
@@ -160,25 +165,27 @@ class Search {
 }  // namespace
 
 bool ZRAI::findPath(const IZRTable& grid, IZRTable& result, int startRow, int startColumn, int goalRow,
-                    int goalColumn, int topology) {
+                    int goalColumn, int topology, Stats* stats) {
   result.clearRows();
   Cell start{startColumn, startRow}, goal{goalColumn, goalRow};
   Search search(grid, goal, topology);
   if (!search.contains(start) || !search.contains(goal)) return false;
   std::vector<Cell> path;
+  Stats counted;
   bool found = false;
   try {
     if (search.squares() <= kFlatLimit) {
       FlatNodes nodes(search.squares());
-      found = search.run(nodes, start, path);
+      found = search.run(nodes, start, path, counted);
     } else {
       SparseNodes nodes(uint64_t(std::abs(goalColumn - startColumn)) * uint64_t(std::abs(goalRow - startRow)));
-      found = search.run(nodes, start, path);
+      found = search.run(nodes, start, path, counted);
     }
   } catch (const std::bad_alloc&) {
     LOGE("ZRAI", "path search on a %d x %d grid ran out of memory", grid.numberOfColumns(), grid.numberOfRows());
     return false;
   }
+  if (stats) *stats = counted;
   if (!found) return false;
   for (size_t i = 0; i < path.size(); ++i) {
     int row = static_cast<int>(i);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,11 +22,16 @@ class ZRAI {
     bool operator==(const Cell&) const = default;
   };
 
+  // What a search did, for measuring it.
+  struct Stats {
+    uint64_t expanded = 0;  // squares taken from the open set and expanded (the goal included)
+  };
+
   // Searches the grid from the start to the goal (0-based rows and columns) and writes the path into `result`,
   // whose rows are cleared first. True when a path was found and written. The grid's every square read must be
   // an integer cell; reaching any other ends the search without a path.
   static bool findPath(const IZRTable& grid, IZRTable& result, int startRow, int startColumn, int goalRow,
-                       int goalColumn, int topology);
+                       int goalColumn, int topology, Stats* stats = nullptr);
 
   // Appends to `path` the squares from the start to `position`, following `cameFrom` (a square → the square it
   // was reached from, or nothing for the start) backwards; without recursion, so long paths are fine.
