@@ -350,3 +350,29 @@ TEST(TableFileHelpers, TableNamesStayInsideTheirFolder) {
 
 }  // namespace
 }  // namespace tablestest
+
+namespace tablestest {
+namespace {
+
+// The demo ships its path grid enciphered; it must stay the enciphering of its plain source.
+TEST(DemoTable, IsTheEncipheringOfItsSource) {
+  const std::string demo = ZR_DEMO_BUNDLE;
+  uint8_t demoKey[ZRCrypto::kGameKeyLength];
+  ZRCrypto::makeGameKey(1001, 42, ZRCrypto::defaultGameKeyText(), demoKey);  // the ids of its Info.plist
+  std::string enciphered = zrtest::readFile(demo + "/path.table");
+  std::unique_ptr<uint8_t, decltype(&free)> plain(ZRCrypto::decrypt(enciphered.data(), enciphered.size(), demoKey),
+                                                  free);
+  ASSERT_TRUE(plain);
+  std::string source = zrtest::readFile(demo + "/src/path.table.xml");
+  std::string text(reinterpret_cast<const char*>(plain.get()), enciphered.size());
+  EXPECT_EQ(text.substr(0, source.size()), source);
+  EXPECT_EQ(text.find_first_not_of(' ', source.size()), std::string::npos);
+
+  ZRTable table;
+  ASSERT_TRUE(table.loadTableWithBuffer(u16(source)));
+  EXPECT_EQ(table.numberOfRows(), 6);
+  EXPECT_EQ(table.numberOfColumns(), 8);
+}
+
+}  // namespace
+}  // namespace tablestest

@@ -6,4 +6,5 @@ return {
   "demo.saves",
   "demo.objects",
   "demo.physics",
+  "demo.path",
 }
