@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "TableFilesSupport.h"
 #include "TestSupport.h"
@@ -37,6 +39,10 @@ class TableHelperTest : public ::testing::Test {
   std::string eval(const std::string& expression) { return engine->eval("(" + expression + ")"); }
   double number(const std::string& expression) { return engine->number(expression); }
   int reports() { return static_cast<int>(number("#(reports or {})")); }
+  // Each expression's value, as text.
+  void expectValues(const std::vector<std::pair<const char*, const char*>>& cases) {
+    for (const auto& [expression, expected] : cases) EXPECT_EQ(eval(expression), expected) << expression;
+  }
 
   std::unique_ptr<Engine> engine;
 };
@@ -127,6 +133,7 @@ TEST_F(TableHelperTest, ReadsAndSearchesAsTheScriptsAsk) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
 }
 
+
 TEST_F(TableHelperTest, ColumnSumsWrapAndRoundAsTheirTypes) {
   run(R"(
     s = T.new(nil)
@@ -152,12 +159,12 @@ TEST_F(TableHelperTest, SetsValuesByType) {
     t:setValue(3, 'n', nil) t:setValue(3, 'x', {})
     t:setValue(4, 1, "past the end")
   )");
-  EXPECT_EQ(eval("t:getValue(1, 'n')"), "2");
-  EXPECT_EQ(eval("t:getValue(1, 'on')"), "true");
-  EXPECT_EQ(eval("t:getValue(2, 'on')"), "false");
-  EXPECT_EQ(eval("t:getValue(3, 'n')"), "30");
-  EXPECT_EQ(eval("t:getValue(3, 'x')"), "2.5");
-  EXPECT_EQ(eval("t:getNumRows()"), "3");
+  expectValues({{"t:getValue(1, 'n')", "2"},
+                {"t:getValue(1, 'on')", "true"},
+                {"t:getValue(2, 'on')", "false"},
+                {"t:getValue(3, 'n')", "30"},
+                {"t:getValue(3, 'x')", "2.5"},
+                {"t:getNumRows()", "3"}});
 }
 
 TEST_F(TableHelperTest, AddsAndRemovesRowsAndColumnsByRuleB) {
@@ -204,11 +211,11 @@ TEST_F(TableHelperTest, CopyTableKeepsTheDestinationsNameFlagsAndType) {
     T.copyTable(d, t)
     T.copyTable(t, t)
   )");
-  EXPECT_EQ(eval("d:getMergedValues('col', 'name', 1, 3, ',')"), "one,two,three");
-  EXPECT_EQ(eval("d:getFlags()"), "3");
-  EXPECT_EQ(eval("d:getType()"), "2");
-  EXPECT_EQ(eval("t:getMergedValues('col', 'name', 1, 3, ',')"), "one,two,three");
-  EXPECT_EQ(eval("d:getRowName(2)"), "b");
+  expectValues({{"d:getMergedValues('col', 'name', 1, 3, ',')", "one,two,three"},
+                {"d:getFlags()", "3"},
+                {"d:getType()", "2"},
+                {"t:getMergedValues('col', 'name', 1, 3, ',')", "one,two,three"},
+                {"d:getRowName(2)", "b"}});
 }
 
 TEST_F(TableHelperTest, ReportsEveryChangeOfANotifyingTable) {

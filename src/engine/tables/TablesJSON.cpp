@@ -19,6 +19,16 @@ std::string member(const char* key, const std::string& value, bool spaced) {
 
 std::string member(const char* key, long long value, bool spaced) { return member(key, std::to_string(value), spaced); }
 
+// Each record as an object of its own lines, separated by commas.
+template <class Records, class Members>
+void eachRecord(std::string& out, const Records& records, Members members) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    line(out, 15, "{");
+    members(records[i]);
+    line(out, 15, i + 1 < records.size() ? "}," : "}");
+  }
+}
+
 }  // namespace
 
 std::string TablesXML::jsonText() const {
@@ -38,31 +48,25 @@ std::string TablesXML::jsonText() const {
   line(out, 7, "{");
   line(out, 11, member("_type", "rows", kSpaced) + ",");
   line(out, 11, "\"_children\": [");
-  for (size_t i = 0; i < m_table.rows.size(); ++i) {
-    const Row& row = m_table.rows[i];
-    line(out, 15, "{");
+  eachRecord(out, m_table.rows, [&](const Row& row) {
     line(out, 19, member("_type", "row", kSpaced) + ",");
     line(out, 19, member("id", row.id, kSpaced) + ",");
     line(out, 19, member("name", row.name.utf8(), kTight));
-    line(out, 15, i + 1 < m_table.rows.size() ? "}," : "}");
-  }
+  });
   line(out, 11, "]");
   line(out, 7, "},");
 
   line(out, 7, "{");
   line(out, 11, member("_type", "columns", kSpaced) + ",");
   line(out, 11, "\"_children\":[");
-  for (size_t i = 0; i < m_table.columns.size(); ++i) {
-    const Column& column = m_table.columns[i];
-    line(out, 15, "{");
+  eachRecord(out, m_table.columns, [&](const Column& column) {
     line(out, 19, "\"_text\":[" + column.text + "],");
     line(out, 19, member("_type", "column", kTight) + ",");
     line(out, 19, member("id", column.id, kTight) + ",");
     line(out, 19, member("name", column.name.utf8(), kTight) + ",");
     line(out, 19, member("type", static_cast<int32_t>(column.type), kTight) + ",");
     line(out, 19, member("readonly", column.readonly ? 1 : 0, kTight));
-    line(out, 15, i + 1 < m_table.columns.size() ? "}," : "}");
-  }
+  });
   line(out, 11, "]");
   line(out, 7, "}");
   line(out, 3, "]");

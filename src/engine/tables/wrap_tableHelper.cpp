@@ -105,26 +105,18 @@ int setName(lua_State* L) {
   return withTableAndText(L, 2, 1, [](ZRTable& t, const char* name) { return t.setTableName(utf16(name)), 0; });
 }
 
-int setType(lua_State* L) {
+// setType and setFlags, getType and getFlags: 32-bit fields of the table.
+template <void (ZRTable::*Set)(uint32_t)>
+int setBits(lua_State* L) {
   return withTable(L, 2, [&](ZRTable& t) {
-    if (auto type = bitsArg(L, 1)) t.setTableType(*type);
+    if (auto bits = bitsArg(L, 1)) (t.*Set)(*bits);
     return 0;
   });
 }
 
-int getType(lua_State* L) {
-  return withTable(L, 1, [&](ZRTable& t) { return pushNumber(L, t.tableType()); });
-}
-
-int setFlags(lua_State* L) {
-  return withTable(L, 2, [&](ZRTable& t) {
-    if (auto flags = bitsArg(L, 1)) t.setFlags(*flags);
-    return 0;
-  });
-}
-
-int getFlags(lua_State* L) {
-  return withTable(L, 1, [&](ZRTable& t) { return pushNumber(L, t.flags()); });
+template <uint32_t (ZRTable::*Get)() const>
+int getBits(lua_State* L) {
+  return withTable(L, 1, [&](ZRTable& t) { return pushNumber(L, (t.*Get)()); });
 }
 
 int clear(lua_State* L) {
@@ -363,10 +355,10 @@ const luaL_Reg kTablesFunctions[] = {
     {"new", newTable},
     {"setId", setId},
     {"setName", setName},
-    {"setType", setType},
-    {"getType", getType},
-    {"setFlags", setFlags},
-    {"getFlags", getFlags},
+    {"setType", setBits<&ZRTable::setTableType>},
+    {"getType", getBits<&ZRTable::tableType>},
+    {"setFlags", setBits<&ZRTable::setFlags>},
+    {"getFlags", getBits<&ZRTable::flags>},
     {"clear", clear},
     {"clearRows", clearRows},
     {"setValue", setValue},
