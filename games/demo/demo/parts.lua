@@ -8,4 +8,5 @@ return {
   "demo.objects",
   "demo.physics",
   "demo.music",
+  "demo.path",
 }

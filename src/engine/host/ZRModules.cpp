@@ -8,6 +8,7 @@
 #include "ZRCryptoCore.h"
 #include "ZRPhysics.h"
 #include "ZRPrototypical.h"
+#include "ZRTables.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ const ZRLibrary kLibraries[] = {
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
     {"physics", luaopen_physics},
+    {"tableHelper", luaopen_tableHelper},
     {"pgf", luaopen_pgf},
+    {"aiFunctions", luaopen_aiFunctions},
     {nullptr, nullptr},
 };
 
