@@ -200,6 +200,15 @@ TEST_F(Texture2DTest, ImagesBecomeTexturesBottomRowFirst) {
   }
 }
 
+ZRSurfacePtr opaqueRed(int width, int height) {
+  ZRSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  cairo_t* cr = cairo_create(surface.get());
+  cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, 1.0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return surface;
+}
+
 TEST_F(Texture2DTest, LargeImagesAreHalvedUntilTheyFit) {
   struct Case {
     int width, height;
@@ -209,11 +218,7 @@ TEST_F(Texture2DTest, LargeImagesAreHalvedUntilTheyFit) {
   for (Case c : {Case{3000, 3, 2048, 2, 1500.0, 1.5}, Case{5000, 1, 2048, 1, 1250.0, 0.25},
                  Case{2048, 2048, 2048, 2048, 2048.0, 2048.0}, Case{1, 4097, 1, 2048, 0.25, 1024.25}}) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-    ZRSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height));
-    cairo_t* cr = cairo_create(surface.get());
-    cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, 1.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    ZRSurfacePtr surface = opaqueRed(c.width, c.height);
     Texture2D texture;
     ASSERT_TRUE(texture.initWithImage(surface.get()));
     keep(texture);
@@ -228,11 +233,7 @@ TEST_F(Texture2DTest, LargeImagesAreHalvedUntilTheyFit) {
 
 TEST_F(Texture2DTest, AHalvedImageStartsAtTheBottomRow) {
   // 3000 × 3 halves to 1500 × 1.5 in a 2048 × 2 texture: row 0 is covered, row 1 half, columns past 1500 not.
-  ZRSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3000, 3));
-  cairo_t* cr = cairo_create(surface.get());
-  cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, 1.0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  ZRSurfacePtr surface = opaqueRed(3000, 3);
   Texture2D texture;
   ASSERT_TRUE(texture.initWithImage(surface.get()));
   keep(texture);

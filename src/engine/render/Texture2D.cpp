@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "SGTextureUpload.h"
 #include "ZRLog.h"
 
 namespace {
@@ -41,21 +42,9 @@ bool Texture2D::initWithData(const void* data, PixelFormat pixelFormat, uint32_t
   }  // earlier errors are not this upload's
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // Rows are packed tightly: 1- and 2-byte rows narrower than 4 bytes would otherwise be read past their end.
-  GLint alignment = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), static_cast<GLsizei>(pixelsWide),
-               static_cast<GLsizei>(pixelsHigh), 0, glFormat, type, data);
+  GLuint name = SGUploadTexture(glFormat, type, static_cast<GLsizei>(pixelsWide), static_cast<GLsizei>(pixelsHigh),
+                                data);
   bool uploaded = glGetError() == GL_NO_ERROR;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   if (!uploaded) {  // a texture GL refused (too large, out of memory) would be an empty one
     glDeleteTextures(1, &name);
