@@ -250,12 +250,12 @@ TEST_F(TextImage, FontNamesStandForInstalledFaces) {
 TEST_F(TextImage, ScaleTwoDoublesTheFontAndHalvesTheReportedTexels) {
   Texture2D doubled = texture("Hello", 32.0);
   zrplatform::setMainScreen(zrplatform::ZRScreenInfo{2.0, 320.0, 480.0});
-  SGImage retina = image("Hello", 16.0f);
-  ASSERT_NE(retina.texture, 0u);
-  EXPECT_EQ(retina.textureWidth, static_cast<int>(doubled.pixelsWide() / 2));
-  EXPECT_EQ(retina.textureHeight, static_cast<int>(doubled.pixelsHigh() / 2));
-  EXPECT_FLOAT_EQ(retina.rect.x1, doubled.maxS());
-  EXPECT_EQ(retina.width, static_cast<int>(doubled.contentSize().width / 2));  // points
+  SGImage halved = image("Hello", 16.0f);
+  ASSERT_NE(halved.texture, 0u);
+  EXPECT_EQ(halved.textureWidth, static_cast<int>(doubled.pixelsWide() / 2));
+  EXPECT_EQ(halved.textureHeight, static_cast<int>(doubled.pixelsHigh() / 2));
+  EXPECT_FLOAT_EQ(halved.rect.x1, doubled.maxS());
+  EXPECT_EQ(halved.width, static_cast<int>(doubled.contentSize().width / 2));  // points
   // The desired box doubles too.
   SGImage box = image("Hello", 16.0f, 1, true, 100.0f, 20.0f);
   EXPECT_EQ(box.textureWidth, 128);  // 256 texels, reported halved

@@ -30,8 +30,8 @@ uint32_t desiredSide(double side) {
 
 SGImage ZRImageFromString(const std::string& text, const std::string& fontName, float fontSize,
                           ZRTextAlignment alignment, bool useDesiredSize, float desiredWidth, float desiredHeight) {
-  bool retina = zrplatform::mainScreen().scale == 2.0;
-  double factor = retina ? 2.0 : 1.0;
+  bool doubled = zrplatform::mainScreen().scale == 2.0;
+  double factor = doubled ? 2.0 : 1.0;
   Texture2D texture;
   bool made = useDesiredSize ? texture.initWithString(text, textAlignment(alignment), fontName, fontSize * factor,
                                                       desiredSide(desiredWidth * factor),
