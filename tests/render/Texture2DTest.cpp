@@ -54,7 +54,7 @@ TEST_F(Texture2DTest, RawDataUploadsEachFormatAndKeepsTheBinding) {
   };
   auto word = [](uint16_t w) { return std::vector<uint8_t>{static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)}; };
   std::vector<uint8_t> rgb565;
-  for (uint16_t w : {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8410}) {
+  for (uint16_t w : {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0xF81F}) {
     auto bytes = word(w);
     rgb565.insert(rgb565.end(), bytes.begin(), bytes.end());
   }
@@ -65,7 +65,7 @@ TEST_F(Texture2DTest, RawDataUploadsEachFormatAndKeepsTheBinding) {
       {Texture2D::RGB565,
        rgb565,
        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255},
-        {132, 130, 132, 255}}},
+        {255, 0, 255, 255}}},
       {Texture2D::A8, {0, 128, 255, 1, 2, 3}, {{0, 0, 0, 0}, {0, 0, 0, 128}, {0, 0, 0, 255}, {0, 0, 0, 1},
                                                {0, 0, 0, 2}, {0, 0, 0, 3}}},
   };

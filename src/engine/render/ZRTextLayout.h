@@ -26,6 +26,7 @@ class ZRTextLayout {
   void measureLine(uint32_t* width, uint32_t* height) const;
   // A width × height ARGB32 surface with the text drawn in white from its top-left corner, wrapped at word
   // (else character) boundaries to the width and aligned within it; null when cairo cannot make the surface.
+  // Sides are at most the largest texture side (so the width in pango units fits an int).
   ZRSurfacePtr render(uint32_t width, uint32_t height, Texture2D::TextAlignment alignment) const;
 
   // The face fontconfig picks for `fontName` (as pango describes it, size left out): what the name stands for.
