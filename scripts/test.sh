@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test.
 #   scripts/test.sh            the normal build, in build/
 #   scripts/test.sh --sanitize the AddressSanitizer + UndefinedBehaviorSanitizer build, in build-asan/
-#   scripts/test.sh --threads  the ThreadSanitizer build, in build-tsan/
+#   scripts/test.sh --threads  the ThreadSanitizer build of the tests that run work on several threads (game
+#                              controllers, main queue, URL loading), in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,8 +19,16 @@ elif [ "${1:-}" = "--threads" ]; then
   build=build-tsan
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export TSAN_OPTIONS=halt_on_error=1
+  targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest)
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
-cmake --build "$build"
 export ALSOFT_DRIVERS=null
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+if [ -n "${targets:-}" ]; then
+  cmake --build "$build" --target "${targets[@]}"
+  for target in "${targets[@]}"; do
+    "$(find "$build/tests" -type f -name "$target" -perm -u+x | head -n 1)"
+  done
+else
+  cmake --build "$build"
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+fi

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "FastestTimes.h"
 #include "ZRTable.h"
 
 namespace {
@@ -154,25 +155,10 @@ BENCHMARK(writeGrid)->Apply(repeated);
 BENCHMARK(readTable)->Apply(repeated);
 BENCHMARK(readGrid)->Apply(repeated);
 
-// Keeps each benchmark's fastest time (or its only run's) so the ratios can be printed after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-      if (fastest || run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& reporter, const char* what, const char* ours, const char* peer) {
-  auto a = reporter.times.find(ours);
-  auto b = reporter.times.find(peer);
-  if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-  double ratio = a->second / b->second;
-  printf("%-6s table / plain grid: %.2fx (goal 3x or less: %s)\n", what, ratio, ratio <= 3.0 ? "met" : "missed");
+void printRatio(const FastestTimes& reporter, const char* what, const char* ours, const char* peer) {
+  auto ratio = reporter.ratio(ours, peer);
+  if (!ratio) return;
+  printf("%-6s table / plain grid: %.2fx (goal 3x or less: %s)\n", what, *ratio, *ratio <= 3.0 ? "met" : "missed");
 }
 
 }  // namespace
@@ -180,7 +166,7 @@ void printRatio(const RatioReporter& reporter, const char* what, const char* our
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  FastestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printRatio(reporter, "write", "writeTable", "writeGrid");
   printRatio(reporter, "read", "readTable", "readGrid");

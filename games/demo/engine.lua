@@ -23,20 +23,19 @@ function initEngine()
   each("init")
 end
 
--- The game project is stored enciphered (made from src/ with src/encipher.sh). Until the scripts have a reader
--- for enciphered documents (pgf.loadFile), the demo reads the plain source kept in src/ beside it.
-local function projectSource(path)
-  return (path:gsub("([^/]+)$", "src/%1.xml"))
-end
-
+-- The game project is stored enciphered (made from src/ with src/encipher.sh); pgf.loadFile deciphers it and
+-- hands back its root element as a table: attributes by name, child elements at 1..n.
 function loadProject(path)
-  local file = assert(io.open(projectSource(path), "rb"))
-  local text = file:read("*a")
-  file:close()
+  local root = pgf.loadFile(path)
+  if not root then error("cannot read the game project " .. path) end
   project.path = path
-  project.title = text:match('title="([^"]*)"') or "untitled"
-  project.width = tonumber(text:match('width="(%d+)"')) or 320
-  project.height = tonumber(text:match('height="(%d+)"')) or 480
+  project.title = root.title or "untitled"
+  project.width = tonumber(root.width) or 320
+  project.height = tonumber(root.height) or 480
+  project.scenes = {}
+  for _, element in ipairs(root) do
+    if element[0] == "scene" then project.scenes[#project.scenes + 1] = element.name end
+  end
   game = {
     attributes = {
       displaySize = { width = { _value = project.width }, height = { _value = project.height } },

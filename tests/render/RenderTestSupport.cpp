@@ -69,6 +69,30 @@ std::vector<Pixel> GLTest::drawTexture(uint32_t texture, int width, int height) 
   return pixels;
 }
 
+std::vector<Pixel> GLTest::readTexture(uint32_t texture, int width, int height) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  std::vector<Pixel> texels(static_cast<size_t>(width) * height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glDeleteFramebuffers(1, &framebuffer);
+  s_context->makeCurrent();  // binds the context's own framebuffer again
+  return texels;
+}
+
+int GLTest::liveTextureCount() {
+  // Mesa hands out names above every name in use, so a fresh one bounds the search (with a margin, should a
+  // driver reuse lower names).
+  GLuint probe = 0;
+  glGenTextures(1, &probe);
+  int count = 0;
+  for (GLuint name = 1; name < probe + 1024; ++name) count += name != probe && glIsTexture(name) ? 1 : 0;
+  glDeleteTextures(1, &probe);
+  return count;
+}
+
 FIBITMAP* makeBitmap32(int width, int height, const std::vector<Pixel>& pixels) {
   FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
   for (int y = 0; y < height; ++y) {

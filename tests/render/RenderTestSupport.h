@@ -27,6 +27,10 @@ class GLTest : public ::testing::Test {
   // Draws `texture` over a width × height viewport, sampling texel centres, and reads the pixels back: one pixel
   // per texel, texture row 0 first.
   static std::vector<Pixel> drawTexture(uint32_t texture, int width, int height);
+  // The texels of an RGBA texture of any size, read through a framebuffer it is attached to: row 0 first.
+  static std::vector<Pixel> readTexture(uint32_t texture, int width, int height);
+  // How many texture names are in use (glIsTexture) in the current context: a leak check.
+  static int liveTextureCount();
 
   static std::unique_ptr<zrplatform::ZRGLContext> s_context;
 };

@@ -4,8 +4,10 @@
 return {
   "demo.clock",
   "demo.saves",
+  "demo.documents",
   "demo.objects",
   "demo.physics",
   "demo.music",
+  "demo.path",
   "demo.sounds",
 }

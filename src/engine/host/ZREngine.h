@@ -114,4 +114,10 @@ int32_t ZR_GetResolutionIndependenceLua(lua_State* L);
 // Files
 FILE* zr_fopen(const char* path, const char* mode);
 
+// Zipped games: extracts every entry of the archive, keeping its folders and overwriting existing files, under
+// the current directory or under `destination`. Entries whose names are absolute or step up with ".." are
+// skipped. Returns 0, or the negative unzip error at which the extraction stopped.
+int32_t ZR_ExtractGameAtPath(const char* archivePath);
+int32_t ZR_ExtractGameAtPathTo(const char* archivePath, const char* destination);
+
 }  // extern "C"

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "PGFModule.h"
 #include "ZRCryptoCore.h"
 #include "ZRManagerModules.h"
 #include "ZRPhysics.h"
 #include "ZRPrototypical.h"
+#include "ZRTables.h"
 
 namespace {
 
@@ -30,8 +32,11 @@ const ZRLibrary kLibraries[] = {
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
     {"physics", luaopen_physics},
+    {"tableHelper", luaopen_tableHelper},
+    {"pgf", luaopen_pgf},
     {"assetManager", luaopen_assetManager},
     {"soundManager", luaopen_soundManager},
+    {"aiFunctions", luaopen_aiFunctions},
     {nullptr, nullptr},
 };
 

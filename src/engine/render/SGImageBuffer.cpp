@@ -1,9 +1,9 @@
 #include "SGImageBuffer.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstdlib>
 #include <vector>
+
+#include "SGTextureUpload.h"
 
 namespace {
 
@@ -87,19 +87,5 @@ void SGImageBuffer::bake() {
     default:
       return;
   }
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  // Rows are packed tightly; with GL's default 4-byte row alignment, rows of 1- and 2-byte pixels whose width is
-  // not a multiple of 4 would be read past the end of the array.
-  GLint alignment = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), textureWidth, textureHeight, 0, glFormat, type, pixels);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-  texture = name;
+  texture = SGUploadTexture(glFormat, type, textureWidth, textureHeight, pixels);
 }

@@ -1,27 +1,11 @@
 #include "TableCells.h"
 
 #include <charconv>
-#include <climits>
-#include <locale.h>
-#include <stdlib.h>
+#include <cstdio>
 
 #include "TableUtil.h"
 
 namespace {
-
-// atoi's reading, without its undefined behaviour on overflow.
-int readInt(const utf16& text) {
-  long value = strtol(text.utf8(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-// atof's reading in the "C" locale, whatever locale the process runs under.
-double readReal(const utf16& text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtod_l(text.utf8(), nullptr, cLocale);
-}
 
 template <class... Format>
 void printNumber(utf16& out, auto value, Format... format) {
@@ -34,43 +18,69 @@ void printNumber(utf16& out, auto value, Format... format) {
 
 }  // namespace
 
+// Quotes, backslashes and control characters escaped as JSON asks; every other character stays as it is.
 template <class T>
 void TableCell<T>::jsonEscapedValue(utf16& out) const {
   stringValue(out);
-  TableUtil::cellSubstitute(out, u'"', u"\\\"");
+  TableUtil::jsonEscape(out);
 }
+
+namespace {
+
+bool isAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool isAsciiFalse(const std::string& text) {
+  static const char kFalse[] = "false";
+  if (text.size() != sizeof kFalse - 1) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] | 0x20) != kFalse[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void TableIntCell::setValue(const utf16& text) {
   if (m_type != ColumnType::Boolean) {
-    m_value = readInt(text);
+    m_value = TableUtil::readInt(text.utf8());
   } else if (utf16::compareBuffers<char16_t, char16_t, false>(text.c_str(), u"false") == 0) {
     m_value = 0;
   } else if (text.c_str()[0] == u'0') {
-    m_value = readInt(text) == 0 ? 0 : 1;
+    m_value = TableUtil::readInt(text.utf8()) == 0 ? 0 : 1;
   } else {
     m_value = 1;
   }
 }
 
+// ASCII texts are read here directly; others go through the folded comparison of setValue.
+void TableIntCell::setUtf8Value(const std::string& text) {
+  if (m_type != ColumnType::Boolean) {
+    m_value = TableUtil::readInt(text);
+  } else if (!isAscii(text)) {
+    setValue(utf16(text.c_str()));
+  } else if (isAsciiFalse(text)) {
+    m_value = 0;
+  } else {
+    m_value = !text.empty() && text[0] == '0' && TableUtil::readInt(text) == 0 ? 0 : 1;
+  }
+}
+
 void TableIntCell::stringValue(utf16& out) const { printNumber(out, m_value); }
 
-void TableRealCell::setValue(const utf16& text) { m_value = readReal(text); }
+void TableRealCell::setValue(const utf16& text) { m_value = TableUtil::readReal(text.utf8()); }
+
+void TableRealCell::setUtf8Value(const std::string& text) { m_value = TableUtil::readReal(text); }
 
 void TableRealCell::stringValue(utf16& out) const { printNumber(out, m_value, std::chars_format::fixed, 6); }
 
 void TableStringCell::xmlEscapedValue(utf16& out) const {
   out = m_value;
-  if (out.size() == 0) return;
-  // The backslash goes first: the later rows insert backslashes of their own. Escaping it keeps a cell that holds
-  // one (say "C:\" before the separator) from swallowing the next cell when the file is read back.
-  static const struct {
-    char16_t c;
-    const char16_t* replacement;
-  } kEscapes[] = {
-      {u'\\', u"\\\\"}, {u'&', u"&amp;"}, {u'\'', u"&apos;"}, {u'"', u"&quot;"}, {u'<', u"&lt;"},
-      {u'>', u"&gt;"},  {u',', u"\\,"},   {u'\n', u"\\n"},    {u'\r', u"\\r"},   {u'\t', u"\\t"},
-  };
-  for (const auto& escape : kEscapes) TableUtil::cellSubstitute(out, escape.c, escape.replacement);
+  TableUtil::xmlEscapeCellText(out);
 }
 
 template class TableCell<int>;

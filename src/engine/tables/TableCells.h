@@ -1,6 +1,8 @@
 // Table cells: a typed value with its text conversions, as every file format and the scripts see them.
 #pragma once
 
+#include <string>
+
 #include "ColumnType.h"
 #include "utf16.h"
 
@@ -25,7 +27,7 @@ class TableCell : public ITableCell {
   const T& value() const { return m_value; }
   ColumnType columnType() const { return m_type; }
 
-  // The text form with every double quote preceded by a backslash.
+  // The text form as the inside of a JSON string.
   void jsonEscapedValue(utf16& out) const override;
   void xmlEscapedValue(utf16& out) const override { stringValue(out); }
 
@@ -50,6 +52,8 @@ class TableIntCell final : public TableCell<int> {
   static constexpr int kKind = 0;
   int kind() const override { return kKind; }
   void setValue(const utf16& text) override;
+  // setValue from the UTF-8 form of the text, as table files hold it.
+  void setUtf8Value(const std::string& text);
   void stringValue(utf16& out) const override;  // "%i"
 };
 
@@ -64,6 +68,7 @@ class TableRealCell final : public TableCell<double> {
   static constexpr int kKind = 1;
   int kind() const override { return kKind; }
   void setValue(const utf16& text) override;
+  void setUtf8Value(const std::string& text);
   void stringValue(utf16& out) const override;  // six decimals
 };
 
@@ -76,6 +81,7 @@ class TableStringCell final : public TableCell<utf16> {
   explicit TableStringCell(ColumnType type = kOwnType) : TableCell(type) {}
   static constexpr int kKind = 2;
   int kind() const override { return kKind; }
+  void setUtf8Value(const std::string& text) { m_value = utf16(text.c_str()); }
   void stringValue(utf16& out) const override { out = m_value; }
   // Entities for & ' " < >; a backslash before a backslash, comma, line feed, carriage return or tab.
   void xmlEscapedValue(utf16& out) const override;

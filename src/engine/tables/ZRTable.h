@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -99,6 +100,8 @@ class ZRTable : public IZRTable {
   TableType tableType() const override { return m_tableType; }
   void setTableType(TableType type) override;
   void getRowString(int row, utf16& out) const override;
+  // The import's first step: separators outside double quotes become U+FDD0 (field) and U+FDD1 (record).
+  static void validateCSV(const utf16& in, utf16& out);
   void setRowString(int row, const char16_t* text) override;
   const TableColumn* columnAtIndex(int index) const override;
   bool loadUnecryptedTable(const utf16& path) override;
@@ -140,6 +143,10 @@ class ZRTable : public IZRTable {
     });
   }
   bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
+  // Parses table XML and builds the table from it.
+  bool loadText(const char* text, size_t length);
+  std::string columnFileText(int column, bool json) const;
+  std::u16string csvText(bool typeRow, bool titleRow, bool rowNames, bool exported) const;
   template <class Cell>
   Cell* quickCell(int row, int column);
   // The cell a write stores into, in a column whose type `accepts` takes: bounds checked, and a row appended

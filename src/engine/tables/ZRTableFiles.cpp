@@ -1,24 +1,187 @@
-// Loading and saving a table as a table file, and the table's file text.
-//
-// These go through the table file reader and writer (createParser, createTable and initTableParser), which are
-// not part of this library yet. Until they are, nothing is read or written: loads leave the table as it is and
-// answer false, a save answers false, and the file text is empty.
+// Loading and saving a table as a table file, and the steps between a table and the parse record.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "TableColumnText.h"
+#include "TableFileIO.h"
+#include "TableUtil.h"
+#include "TablesXML.h"
+#include "ZRCrypto.h"
+#include "ZRLog.h"
 #include "ZRTable.h"
 
-bool ZRTable::loadTable(const utf16&) { return false; }
+namespace {
 
-bool ZRTable::loadUnecryptedTable(const utf16&) { return false; }
+constexpr const char* kPurchaseTableName = "PurchaseTable";
+constexpr unsigned int kPurchaseTableFlags = 26;
+constexpr TableType kPurchaseTableType = 3;
+constexpr unsigned int kDefaultFlags = 9;
 
-bool ZRTable::loadTableWithBuffer(const utf16&) { return false; }
+std::unique_ptr<IZRTableParser> newParser() { return std::unique_ptr<IZRTableParser>(ZRTable::createParser()); }
 
-bool ZRTable::saveTable(const utf16&, bool) { return false; }
+struct FreeDeleter {
+  void operator()(uint8_t* bytes) const { free(bytes); }
+};
+
+bool isTrailingSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Names are written as attribute values.
+void escapeForXml(utf16& name) {
+  static const struct {
+    char16_t c;
+    const char16_t* entity;
+  } kEntities[] = {{u'&', u"&amp;"}, {u'\'', u"&apos;"}, {u'"', u"&quot;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}};
+  for (const auto& entity : kEntities) TableUtil::cellSubstitute(name, entity.c, entity.entity);
+}
+
+}  // namespace
+
+IZRTableParser* ZRTable::createParser() { return new TablesXML(); }
+
+bool ZRTable::loadText(const char* text, size_t length) {
+  if (length > INT_MAX) {
+    LOGE("ZRTable", "cannot read a table file of %zu bytes", length);
+    return false;
+  }
+  auto parser = newParser();
+  return parser->initWithBuffer(text, static_cast<int>(length)) && createTable(parser.get());
+}
+
+// The plaintext ends at its first zero byte and may carry trailing filler, which is trimmed.
+bool ZRTable::loadTable(const utf16& path) {
+  m_lastPath = path;
+  auto bytes = zr::tables::readFileBytes(path.utf8());
+  if (!bytes) return false;
+  std::unique_ptr<uint8_t, FreeDeleter> plain(ZRCrypto::decrypt(bytes->data(), bytes->size()));
+  if (!plain) return false;
+  const char* text = reinterpret_cast<const char*>(plain.get());
+  size_t length = strlen(text);
+  while (length > 0 && isTrailingSpace(text[length - 1])) --length;
+  return loadText(text, length);
+}
+
+bool ZRTable::loadUnecryptedTable(const utf16& path) {
+  m_lastPath = path;
+  auto bytes = zr::tables::readFileBytes(path.utf8());
+  return bytes && loadText(bytes->c_str(), strlen(bytes->c_str()));
+}
+
+bool ZRTable::loadTableWithBuffer(const utf16& text) { return loadText(text.utf8(), strlen(text.utf8())); }
+
+// An empty path saves to the file last loaded. False when nothing was written.
+bool ZRTable::saveTable(const utf16& path, bool json) {
+  const utf16& target = path.size() > 0 ? path : m_lastPath;
+  auto parser = newParser();
+  initTableParser(parser.get(), json);
+  return parser->writeFileOut(target, json) > 0;
+}
 
 const char16_t* ZRTable::getFileStream() {
-  m_textBuffer.clear();
+  auto parser = newParser();
+  initTableParser(parser.get(), false);
+  parser->getFileStream(m_textBuffer);
   return m_textBuffer.c_str();
 }
 
 const char16_t* ZRTable::getFileStreamJSON() {
-  m_textBuffer.clear();
+  auto parser = newParser();
+  initTableParser(parser.get(), true);
+  parser->getFileStreamJSON(m_textBuffer);
   return m_textBuffer.c_str();
+}
+
+// The column's cells joined with commas, each escaped for the format; an empty (or single-space) cell is written
+// as its type's default text.
+std::string ZRTable::columnFileText(int column, bool json) const {
+  const char* fallback = TableUtil::defaultUtf8Text(columnType(column));
+  std::string text;
+  utf16 cell;
+  for (int row = 0; row < m_rowCount; ++row) {
+    cell.clear();
+    if (json) {
+      jsonCellValue(cell, row, column);
+    } else {
+      xmlCellValue(cell, row, column);
+    }
+    std::string_view piece = cell.utf8();
+    if (piece.empty() || piece == " ") piece = fallback;
+    if (row > 0) text += ',';
+    if (json) text += '"';
+    text.append(piece);
+    if (json) text += '"';
+  }
+  return text;
+}
+
+void ZRTable::initTableParser(IZRTableParser* parser, bool json) {
+  auto escape = json ? TableUtil::jsonEscape : escapeForXml;
+  Table& record = parser->getTable();
+  record = Table();
+  record.name = m_name;
+  record.numRows = m_rowCount;
+  record.numCols = columnCount();
+  record.flags = m_flags;
+  record.tableType = m_tableType;
+  record.tableSkew = m_tableSkew;
+  for (int row = 0; row < m_rowCount; ++row) record.rows.AddRow(row, m_rowTitles[row]);
+  for (int i = 0; i < columnCount(); ++i) {
+    Column column;
+    column.id = i;
+    column.name = m_columns[i]->title();
+    column.type = m_columns[i]->columnType();
+    column.readonly = m_columns[i]->readOnly();
+    column.text = columnFileText(i, json);
+    record.columns.AddColumn(column);
+  }
+  escape(record.name);
+  for (Row& row : record.rows) escape(row.name);
+  for (Column& column : record.columns) escape(column.name);
+}
+
+// Every column record is checked before the table changes, so a file that cannot be loaded leaves it as it was.
+// Operations called through the virtual table may be reported to the scripts, which may change the table
+// meanwhile: the column just added is looked up again, and the build stops if the table no longer has its shape.
+bool ZRTable::createTable(IZRTableParser* parser) {
+  if (!parser) return false;
+  const Table& record = parser->getTable();
+  for (const Column& column : record.columns) {
+    if (static_cast<int32_t>(column.type) < 0) return false;
+  }
+  reset();
+  deleteColumns();
+  m_name = record.name;
+  m_flags = record.flags;
+  m_tableType = record.tableType;
+  m_tableSkew = record.tableSkew;
+  if (utf16::compareBuffers<char16_t, char, true>(m_name.c_str(), kPurchaseTableName) == 0) {
+    m_flags = kPurchaseTableFlags;
+    m_tableType = kPurchaseTableType;
+  } else if (m_flags == 0) {
+    m_flags = kDefaultFlags;
+    m_tableType = 0;
+  }
+  for (const Row& row : record.rows) m_rowTitles[row.id] = row.name;
+  for (size_t j = 0; j < record.columns.size(); ++j) {
+    const Column& source = record.columns[j];
+    const int index = static_cast<int>(j);
+    ColumnType type = source.type == ColumnType::Undefined ? ColumnType::Text : source.type;
+    if (!addColumnAtIndex(index, type) || columnCount() != index + 1) return false;
+    TableColumn& column = *m_columns[index];
+    column.setTitle(source.name);
+    column.setReadOnly(source.readonly);
+    zr::tables::readColumnText(column, source.text);
+  }
+  m_rowCount = std::max(record.numRows, 0);
+  // The count of columns always equals the columns held: a file whose numCols differs is padded with empty Text
+  // columns or cut to it, as the rest of the engine reads the count.
+  if (record.numCols >= 0 && record.numCols != columnCount()) {
+    LOGE("ZRTable", "table file of %s: numCols is %d but it has %d columns", m_name.utf8(), record.numCols,
+         columnCount());
+    setNumberOfColumns(record.numCols);
+  }
+  return true;
 }

@@ -1,0 +1,94 @@
+// Reading a 10 MB game document: pgf.loadString (parse and build the script tables) next to a bare libxml2 SAX
+// parse of the same bytes with empty handlers. Goal: at least half the bare parse's throughput.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BenchSupport.h"
+
+namespace {
+
+constexpr size_t kDocumentSize = size_t(10) << 20;
+
+// A project document shaped like the games' own: scenes of actors with attributes, some text and entities.
+const std::string& document() {
+  static const std::string text = [] {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project title=\"Bench\" width=\"320\">\n";
+    for (int scene = 0; xml.size() < kDocumentSize; ++scene) {
+      xml += "  <scene name=\"scene" + std::to_string(scene) + "\" width=\"320\" height=\"480\">\n";
+      for (int actor = 0; actor < 20; ++actor) {
+        std::string n = std::to_string(actor);
+        xml += "    <actor name=\"actor" + n + "\" x=\"" + n + "0\" y=\"4" + n + "\" image=\"images/a" + n +
+               ".png\" tag=\"hero &amp; friend\">\n      <behavior type=\"move\" speed=\"2.5\"/>\n"
+               "      <text>Actor number " + n + " says &lt;hello&gt;</text>\n    </actor>\n";
+      }
+      xml += "  </scene>\n";
+    }
+    return xml + "</project>\n";
+  }();
+  return text;
+}
+
+zrbench::BenchEngine& engine() {
+  static zrbench::BenchEngine instance("function initEngine() end");
+  return instance;
+}
+
+void PgfLoadString(benchmark::State& state) {
+  lua_State* L = engine().L();
+  lua_getglobal(L, "pgf");
+  lua_getfield(L, -1, "loadString");
+  lua_pushlstring(L, document().data(), document().size());
+  for (auto _ : state) {
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    lua_call(L, 1, 1);
+    if (!lua_istable(L, -1)) state.SkipWithError("pgf.loadString gave no table");
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 3);
+  state.SetBytesProcessed(int64_t(state.iterations() * document().size()));
+}
+
+void ignoreStart(void*, const xmlChar*, const xmlChar**) {}
+void ignoreEnd(void*, const xmlChar*) {}
+void ignoreCharacters(void*, const xmlChar*, int) {}
+
+void BareSAXParse(benchmark::State& state) {
+  // The same SAX1 callbacks the reader registers, doing nothing.
+  xmlSAXHandler handler{};
+  handler.getEntity = [](void*, const xmlChar* name) { return xmlGetPredefinedEntity(name); };
+  handler.startElement = ignoreStart;
+  handler.endElement = ignoreEnd;
+  handler.characters = ignoreCharacters;
+  int userData = 0;
+  for (auto _ : state) {
+    if (xmlSAXUserParseMemory(&handler, &userData, document().data(), int(document().size())) != 0)
+      state.SkipWithError("the bare parse failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * document().size()));
+}
+
+BENCHMARK(PgfLoadString)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
+BENCHMARK(BareSAXParse)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  xmlInitParser();
+  engine();
+  printf("document: %zu bytes\n", document().size());
+  zrbench::PeerReporter reporter({
+      {"PgfLoadString", "BareSAXParse", "pgf.loadString of a 10 MB document against a bare SAX parse", 2.0,
+       "at least 0.5x the bare parse's throughput"},
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printComparisons();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,117 @@
+// Loading a 5 MB enciphered table file (reading, deciphering, parsing and building the table), next to a bare
+// expat parse of the deciphered bytes with empty handlers. Prints the load's throughput as a share of the bare
+// parse's (goal: 0.4 or more).
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "FastestTimes.h"
+#include "ZRCrypto.h"
+#include "ZRTable.h"
+
+namespace {
+
+constexpr int kRows = 44000;
+
+// A game-like table: names, counts, prices, flags, angles and sound names.
+std::string tableXml() {
+  ZRTable table;
+  table.clear();
+  const ColumnType types[] = {ColumnType::Text,    ColumnType::Integer, ColumnType::Real,  ColumnType::Boolean,
+                              ColumnType::Integer, ColumnType::Angle,   ColumnType::Sound, ColumnType::Text};
+  for (int c = 0; c < 8; ++c) table.addColumnAtIndex(c, types[c]);
+  table.setNumberOfRows(kRows);
+  for (int r = 0; r < kRows; ++r) {
+    std::string name = "item " + std::to_string(r) + (r % 7 ? "" : ", \"rare\"");
+    table.setCellValue(r, 0, utf16(name.c_str()));
+    table.setCellValue(r, 1, r * 13 % 1000);
+    table.setCellValue(r, 2, r * 0.37);
+    table.setCellValue(r, 3, r % 2);
+    table.setCellValue(r, 4, -r);
+    table.setCellValue(r, 5, (r % 360) * 1.0);
+    table.setCellValue(r, 6, utf16(("sfx/hit" + std::to_string(r % 50) + ".caf").c_str()));
+    table.setCellValue(r, 7, utf16(r % 3 ? "plain" : "caf\xC3\xA9 & <tea>"));
+    table.setRowTitle(r, utf16(("row" + std::to_string(r)).c_str()));
+  }
+  return utf16(table.getFileStream()).utf8();
+}
+
+struct Input {
+  std::string plain;
+  std::string path;
+
+  Input() : plain(tableXml()) {
+    std::string padded = plain;
+    padded.resize((padded.size() + 15) / 16 * 16, ' ');
+    std::unique_ptr<uint8_t, decltype(&free)> enciphered(
+        ZRCrypto::encrypt(padded.data(), padded.size(), ZRCrypto::getGameKey()), free);
+    path = (std::filesystem::temp_directory_path() / ("zr-table-bench-" + std::to_string(getpid()))).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(enciphered.get()), std::streamsize(padded.size()));
+  }
+  ~Input() { std::filesystem::remove(path); }
+};
+
+const Input& input() {
+  static const Input made;
+  return made;
+}
+
+void loadEncipheredTable(benchmark::State& state) {
+  const Input& in = input();
+  utf16 path(in.path.c_str());
+  for (auto _ : state) {
+    ZRTable table;
+    if (!table.loadTable(path)) state.SkipWithError("the table did not load");
+    benchmark::DoNotOptimize(table.numberOfRows());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.plain.size()));
+}
+
+void XMLCALL noStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL noEnd(void*, const XML_Char*) {}
+void XMLCALL noText(void*, const XML_Char*, int) {}
+
+void bareExpatParse(benchmark::State& state) {
+  const std::string& plain = input().plain;
+  for (auto _ : state) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, noStart, noEnd);
+    XML_SetCharacterDataHandler(parser, noText);
+    if (XML_Parse(parser, plain.data(), static_cast<int>(plain.size()), 1) == XML_STATUS_ERROR)
+      state.SkipWithError("the document did not parse");
+    XML_ParserFree(parser);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plain.size()));
+}
+
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+void repeated(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
+}
+
+BENCHMARK(loadEncipheredTable)->Apply(repeated);
+BENCHMARK(bareExpatParse)->Apply(repeated);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  printf("table file: %.2f MB of table XML, enciphered\n", input().plain.size() / 1e6);
+  FastestTimes reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Throughput is bytes over time, so the load's share of the bare parse's throughput is the inverse time ratio.
+  if (auto ratio = reporter.ratio("bareExpatParse", "loadEncipheredTable")) {
+    printf("enciphered table load / bare expat parse, throughput: %.2fx (goal 0.4x or more: %s)\n", *ratio,
+           *ratio >= 0.4 ? "met" : "missed");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,114 @@
+// Reading table XML with expat, and the version step after a read.
+#include "TablesXML.h"
+
+#include <expat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr int kRowAndColumnDepth = 3;
+
+TablesXML* self(void* userData) { return static_cast<TablesXML*>(userData); }
+
+void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** attributes) {
+  self(userData)->startElement(name, attributes);
+}
+
+void XMLCALL onEnd(void* userData, const XML_Char*) { self(userData)->endElement(); }
+
+void XMLCALL onCharacters(void* userData, const XML_Char* text, int length) {
+  self(userData)->characterData(text, length);
+}
+
+template <class Record>
+void applyAttributes(Record& record, const char** attributes) {
+  for (const char** pair = attributes; pair[0] && pair[1]; pair += 2) record.SetAttr(pair[0], pair[1]);
+}
+
+struct ParserDeleter {
+  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+}  // namespace
+
+TablesXML::TablesXML()
+    : m_tagNames{{"table", TAG_TABLE}, {"columns", TAG_COLUMNS}, {"rows", TAG_ROWS}, {"column", TAG_COLUMN},
+                 {"row", TAG_ROW}} {
+  m_converters.push_back(std::make_unique<ConversionFromZeroToOne>());
+}
+
+TablesXML::~TablesXML() = default;
+
+bool TablesXML::initWithBuffer(const char* buffer, int length) {
+  if (!buffer) {
+    fputs("Error reading the buffer", stdout);
+    fflush(stdout);
+    return false;
+  }
+  m_table = Table();
+  m_depth = 0;
+  m_currentTag = TAG_NONE;
+  m_currentTagName.clear();
+
+  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+  if (!parser) return false;
+  XML_SetUserData(parser.get(), this);
+  XML_SetElementHandler(parser.get(), onStart, onEnd);
+  XML_SetCharacterDataHandler(parser.get(), onCharacters);
+  if (XML_Parse(parser.get(), buffer, length, 1) == XML_STATUS_ERROR) {
+    char message[255];
+    snprintf(message, sizeof message, "TableParser Error: %s at line %lu\n",
+             XML_ErrorString(XML_GetErrorCode(parser.get())),
+             static_cast<unsigned long>(XML_GetCurrentLineNumber(parser.get())));
+    puts(message);
+    fflush(stdout);
+    return false;
+  }
+  ConvertDataByVersion();
+  return true;
+}
+
+void TablesXML::SetCurrentTag(const char* name) {
+  auto found = m_tagNames.find(name);
+  m_currentTag = found != m_tagNames.end() ? found->second : TAG_NONE;
+  m_currentTagName = name;
+}
+
+// Only the table element at depth 1 and row and column elements at depth 3 (under any parent) are read.
+void TablesXML::startElement(const char* name, const char** attributes) {
+  ++m_depth;
+  SetCurrentTag(name);
+  if (m_depth == 1 && m_currentTag == TAG_TABLE) {
+    applyAttributes(m_table, attributes);
+  } else if (m_depth == kRowAndColumnDepth && m_currentTag == TAG_ROW) {
+    Row row;
+    applyAttributes(row, attributes);
+    m_table.rows.AddRow(row);
+  } else if (m_depth == kRowAndColumnDepth && m_currentTag == TAG_COLUMN) {
+    m_table.columns.emplace_back();
+    applyAttributes(m_table.columns.back(), attributes);
+  }
+}
+
+void TablesXML::endElement() { --m_depth; }
+
+// Expat hands a column's text over in pieces (and has already replaced its entity and character references).
+void TablesXML::characterData(const char* text, int length) {
+  if (m_depth != kRowAndColumnDepth || m_currentTag != TAG_COLUMN || m_table.columns.empty()) return;
+  m_table.columns.back().text.append(text, static_cast<size_t>(length));
+}
+
+// Files of version 0 (0 ≤ version < 1) with at least one column are upgraded; a failure there is reported and the
+// record is used as it stands.
+void TablesXML::ConvertDataByVersion() {
+  if (m_table.columns.empty() || !(m_table.version >= 0.0 && m_table.version < 1.0)) return;
+  try {
+    m_converters.front()->convert(m_table);
+  } catch (const std::exception&) {
+    puts("Error converting file!");
+    fflush(stdout);
+  }
+}
