@@ -7,6 +7,7 @@
 #include "ZRCryptoCore.h"
 #include "ZRPhysics.h"
 #include "ZRPrototypical.h"
+#include "ZRSceneGraph.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const ZRLibrary kLibraries[] = {
     {LUA_MATHLIBNAME, luaopen_math},
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
+    {"scenegraph", luaopen_scenegraph},
     {"physics", luaopen_physics},
     {nullptr, nullptr},
 };
