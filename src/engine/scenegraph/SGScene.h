@@ -20,6 +20,7 @@ class SGScene : public SGObject {
   ~SGScene() override;
 
   SGSpace& defaultSpace() { return m_defaultSpace; }
+  const SGSpace& defaultSpace() const { return m_defaultSpace; }
   // An orthographic space for SGOrtho2DSpaceClass, a plain space for any other value.
   SGSpace* createSpace(SGNodeClass nodeClass);
   // Releases a space this scene created; the default space and other scenes' spaces are ignored.
