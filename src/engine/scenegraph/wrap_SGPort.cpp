@@ -83,6 +83,10 @@ int portConnectToAttribute(lua_State* L) {
   int type = lua_type(L, object);
   if (type != LUA_TTABLE && type != LUA_TUSERDATA) return 0;
   lua_getfield(L, object, zr::script::getNode);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return 0;
+  }
   lua_pushvalue(L, object);
   ZRCallUnprotected(L, 1, 1);
   // getNode ran script code: the port is looked up again in case its node went meanwhile.
