@@ -7,4 +7,5 @@ return {
   "demo.objects",
   "demo.physics",
   "demo.music",
+  "demo.scene",
 }
