@@ -81,7 +81,9 @@ TEST_F(ModuleTest, PortNamesComeBeforeFunctionNamesOnEveryNode) {
         expect("case " .. i, type(v), c[2])
       end
     end
-    expect("a new table every time", rawequal(arithmetic.output, arithmetic.output), false)
+    expect("a handle keeps its port tables", rawequal(arithmetic.output, arithmetic.output), true)
+    local other = space:createNode(SG.arithmeticNode)
+    expect("another node's are its own", rawequal(arithmetic.output, other.output), false)
     expect("a light userdata for the node", type(arithmetic.output[1]), "userdata")
   )lua");
   EXPECT_EQ(failures(), "");

@@ -64,15 +64,16 @@ int portValue(lua_State* L) {
 }
 
 int portSetValue(lua_State* L) {
-  SGPort* port = portAt(L, positionIndex(L, 1));
+  int count = lua_gettop(L);
+  SGPort* port = portAt(L, count >= 1 ? 1 : 0);
   if (!port) return 0;
-  int value = positionIndex(L, 2);
+  int value = count >= 2 ? 2 : 0;
   if (value && lua_istable(L, value)) {
     // Another port: connect to it, or disconnect when it names no port.
     port->setValue(portAt(L, value));
     return 0;
   }
-  storeScriptValue(L, port, value, zr::lua::toBoolean(L, positionIndex(L, 3)), "SGPort:setValue unhandled type");
+  storeScriptValue(L, port, value, count >= 3 && lua_toboolean(L, 3), "SGPort:setValue unhandled type");
   return 0;
 }
 
@@ -99,6 +100,16 @@ int portConnectToAttribute(lua_State* L) {
 
 }  // namespace
 
+template <bool notify>
+int setUnpackedPortValue(lua_State* L) {
+  // Indices past the arguments read as none, so nothing here depends on how many it was given.
+  SGPort* port = resolvePort(lua_touserdata(L, 1), lua_tonumber(L, 2), lua_tonumber(L, 3));
+  if (port) storeScriptValue(L, port, 4, notify, "SGPort:setValue unhandled type");
+  return 0;
+}
+template int setUnpackedPortValue<true>(lua_State* L);
+template int setUnpackedPortValue<false>(lua_State* L);
+
 void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const char* unhandled) {
   std::string_view text;
   switch (port->valueType()) {
@@ -109,7 +120,8 @@ void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const 
       if (scriptText(L, index, false, text)) putText(port, text, notify);
       break;
     case SGPortValueType::NUMBER:
-      put<SGNumberPort>(port, static_cast<float>(zr::lua::toNumber(L, index)), notify);
+      // lua_tonumber gives 0 for a value that is no number and no numeric text.
+      put<SGNumberPort>(port, index ? static_cast<float>(lua_tonumber(L, index)) : 0.0f, notify);
       break;
     case SGPortValueType::INTEGER: put<SGIntegerPort>(port, int32At(L, index), notify); break;
     case SGPortValueType::BOOLEAN: put<SGBooleanPort>(port, zr::lua::toBoolean(L, index), notify); break;

@@ -1,5 +1,7 @@
 #include "wrap_scenegraph.h"
 
+#include <cstring>
+
 #include "SGPortConversions.h"
 #include "SGPortNameMap.h"
 #include "SGPortValueType.h"
@@ -21,18 +23,6 @@ const char* const kNodeMetatables[] = {kNodeMT, kRenderNodeMT, kSpaceMT, kAttrib
 template <class Node>
 Node* narrowed(SGNode* node, SGNodeClass bits) {
   return node && node->isKindOf(bits) ? static_cast<Node*>(node) : nullptr;
-}
-
-void pushPortTable(lua_State* L, const NodeHandle& handle, lua_Integer id, int portMetatable) {
-  lua_createtable(L, 3, 0);
-  lua_pushlightuserdata(L, handle.node);
-  lua_rawseti(L, -2, 1);
-  lua_pushinteger(L, id);
-  lua_rawseti(L, -2, 2);
-  lua_pushnumber(L, static_cast<lua_Number>(handle.serial));
-  lua_rawseti(L, -2, 3);
-  lua_pushvalue(L, portMetatable);
-  lua_setmetatable(L, -2);
 }
 
 struct Constant {
@@ -79,6 +69,74 @@ void pushPortNames(lua_State* L) {
   }
 }
 
+// Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port id),
+// with its node (a light userdata) under "node" and the node's serial under "serial".
+constexpr const char* kHandlePorts = "scenegraph.handlePorts";
+
+// The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
+// that the JIT compiles them into the script code that calls them; a C function there costs several times more.
+//  - The port-name lookup, `__index` of the node metatables: port names come first, for any handle this module
+//    made; anything else is a field of the metatable, looked up through its own metatables (space, render node,
+//    node). A handle keeps the port tables it gave, which spares the scripts a new table (and the collector its
+//    garbage) at every access.
+//  - "setValue" of port tables hands a value that is no table (a connection) straight to the C function for
+//    marking or for storing, with the port table's three fields.
+const char* const kScriptSideSource = R"lua(
+  local names, portMT, handlePorts, setmetatable, rawget, type = ...
+  local function lookupFor(metatable)
+    return function(handle, key)
+      local id = names[key]
+      if id == nil then return metatable[key] end
+      local ports = handlePorts[handle]
+      if ports == nil then return nil end
+      local port = ports[id]
+      if port == nil then
+        port = setmetatable({ ports.node, id, ports.serial }, portMT)
+        ports[id] = port
+      end
+      return port
+    end
+  end
+  local function setValueOver(generic, marking, storing)
+    return function(port, value, notify)
+      if type(port) ~= "table" or type(value) == "table" then return generic(port, value, notify) end
+      local set = notify and marking or storing
+      return set(rawget(port, 1), rawget(port, 2), rawget(port, 3), value)
+    end
+  end
+  return lookupFor, setValueOver
+)lua";
+
+void pushWeakKeyedTable(lua_State* L) {
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+}
+
+// Leaves the makers of the lookups and of "setValue" on the stack, in that order.
+void pushScriptSide(lua_State* L) {
+  if (luaL_loadbuffer(L, kScriptSideSource, strlen(kScriptSideSource), "=scenegraph") != 0) lua_error(L);
+  pushPortNames(L);
+  luaL_getmetatable(L, kPortMT);
+  lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
+  for (const char* name : {"setmetatable", "rawget", "type"}) lua_getglobal(L, name);
+  lua_call(L, 6, 2);
+}
+
+// Puts the Lua side of "setValue" in front of the port metatable's C function.
+void wrapPortSetValue(lua_State* L, int setValueMaker) {
+  luaL_getmetatable(L, kPortMT);
+  lua_pushvalue(L, setValueMaker);
+  lua_getfield(L, -2, "setValue");
+  lua_pushcfunction(L, setUnpackedPortValue<true>);
+  lua_pushcfunction(L, setUnpackedPortValue<false>);
+  lua_call(L, 3, 1);
+  lua_setfield(L, -2, "setValue");
+  lua_pop(L, 1);
+}
+
 struct Metatable {
   const char* name;
   const luaL_Reg* functions;
@@ -96,8 +154,9 @@ const Metatable kMetatables[] = {
     {kSpaceMT, kSpaceFunctions, kRenderNodeMT, true},
 };
 
-// Makes the registry metatable with its functions and `__index`; `names` is the stack index of the port names.
-void makeMetatable(lua_State* L, const Metatable& spec, int names) {
+// Makes the registry metatable with its functions and `__index`; `lookupMaker` is the stack index of the
+// function that makes port-name lookups.
+void makeMetatable(lua_State* L, const Metatable& spec, int lookupMaker) {
   luaL_newmetatable(L, spec.name);
   luaL_register(L, nullptr, spec.functions);
   if (spec.parent) {
@@ -105,10 +164,9 @@ void makeMetatable(lua_State* L, const Metatable& spec, int names) {
     lua_setmetatable(L, -2);
   }
   if (spec.portLookup) {
-    lua_pushvalue(L, -1);
-    lua_pushvalue(L, names);
-    luaL_getmetatable(L, kPortMT);
-    lua_pushcclosure(L, lookupPortName, 3);
+    lua_pushvalue(L, lookupMaker);
+    lua_pushvalue(L, -2);
+    lua_call(L, 1, 1);
   } else {
     lua_pushvalue(L, -1);
   }
@@ -128,6 +186,17 @@ void pushNode(lua_State* L, SGNode* node) {
   luaL_getmetatable(L, metatableFor(node));
   lua_setmetatable(L, -2);
   if (node->isKindOf(SGAttributeNodeClass)) node->retain();
+  // The handle's entry for the port-name lookup.
+  int index = lua_gettop(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
+  lua_pushvalue(L, index);
+  lua_createtable(L, 0, 2);
+  lua_pushlightuserdata(L, node);
+  lua_setfield(L, -2, "node");
+  lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
+  lua_setfield(L, -2, "serial");
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
 }
 
 SGNode* nodeAt(lua_State* L, int index) {
@@ -146,58 +215,43 @@ SGAttributeNode* attributeNodeAt(lua_State* L, int index) {
   return narrowed<SGAttributeNode>(nodeAt(L, index), SGAttributeNodeClass);
 }
 
+SGPort* resolvePort(const void* node, double id, double serial) {
+  if (!(id >= 0.0 && id < SGPortIDCount && serial >= 1.0 && serial < 0x1p53)) return nullptr;
+  SGNode* live = SGLiveNode(node, static_cast<uint64_t>(serial));
+  return live ? live->portForID(static_cast<SGPortID>(static_cast<int32_t>(id))) : nullptr;
+}
+
 SGPort* portAt(lua_State* L, int index) {
   if (index == 0 || !lua_istable(L, index)) return nullptr;
   lua_rawgeti(L, index, 1);
   lua_rawgeti(L, index, 2);
   lua_rawgeti(L, index, 3);
-  const void* address = lua_type(L, -3) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -3) : nullptr;
-  bool numbers = lua_type(L, -2) == LUA_TNUMBER && lua_type(L, -1) == LUA_TNUMBER;
-  double id = numbers ? lua_tonumber(L, -2) : -1.0;
-  double serial = numbers ? lua_tonumber(L, -1) : -1.0;
+  // Anything but a light userdata and two numbers reads as a null node or 0, which name no live node; a full
+  // userdata's block is no live node either.
+  SGPort* port = resolvePort(lua_touserdata(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1));
   lua_pop(L, 3);
-  if (!address || id < 0.0 || id >= SGPortIDCount || serial < 1.0) return nullptr;
-  SGNode* node = SGLiveNode(address, static_cast<uint64_t>(serial));
-  return node ? node->portForID(static_cast<SGPortID>(static_cast<int32_t>(id))) : nullptr;
+  return port;
 }
 
 int32_t int32At(lua_State* L, int index) { return SGTruncateToInt32(zr::lua::toNumber(L, index)); }
-
-int lookupPortName(lua_State* L) {
-  int object = zr::lua::positionIndex(L, 1);
-  int key = zr::lua::positionIndex(L, 2);
-  // Port names come first: any name in the map is a port of every node. Keys that are not strings name no port.
-  if (key && lua_type(L, key) == LUA_TSTRING) {
-    lua_pushvalue(L, key);
-    lua_rawget(L, lua_upvalueindex(2));
-    if (!lua_isnil(L, -1)) {
-      lua_Integer id = lua_tointeger(L, -1);
-      auto* handle = object && lua_type(L, object) == LUA_TUSERDATA ? static_cast<NodeHandle*>(lua_touserdata(L, object))
-                                                                      : nullptr;
-      bool ours = handle && lua_getmetatable(L, object) && lua_rawequal(L, -1, lua_upvalueindex(1));
-      if (!ours) return 0;
-      pushPortTable(L, *handle, id, lua_upvalueindex(3));
-      return 1;
-    }
-    lua_pop(L, 1);
-  }
-  // Otherwise a function of the metatable, looked up through its own metatables (space, render node, node).
-  if (key)
-    lua_pushvalue(L, key);
-  else
-    lua_pushnil(L);
-  lua_gettable(L, lua_upvalueindex(1));
-  return 1;
-}
 
 }  // namespace zr::scenegraph
 
 int luaopen_scenegraph(lua_State* L) {
   using namespace zr::scenegraph;
-  pushPortNames(L);
-  int names = lua_gettop(L);
-  for (const Metatable& metatable : kMetatables) makeMetatable(L, metatable, names);
-  lua_pop(L, 1);
+  pushWeakKeyedTable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kHandlePorts);
+  int lookupMaker = 0;
+  for (const Metatable& metatable : kMetatables) {
+    // The Lua side uses the port metatable, made before the first lookup.
+    if (metatable.portLookup && lookupMaker == 0) {
+      pushScriptSide(L);
+      lookupMaker = lua_gettop(L) - 1;
+      wrapPortSetValue(L, lookupMaker + 1);
+    }
+    makeMetatable(L, metatable, lookupMaker);
+  }
+  lua_pop(L, 2);
 
   lua_newtable(L);
   for (const Constant& constant : kConstants) {

@@ -41,18 +41,21 @@ inline SGScene* sceneArg(lua_State* L, int k) { return zr::lua::toObject<SGScene
 // The port a port table names ({node, port id, node serial}), or null when the table is no port table, its node
 // is gone or the node has no port of that id.
 SGPort* portAt(lua_State* L, int index);
+// The same from the table's three fields.
+SGPort* resolvePort(const void* node, double id, double serial);
 
 // Stores the script value at `index` into the port by the port's value type (a value that does not fit changes
 // nothing); `notify` marks as the port's setter does. Types that take no script value write `unhandled` to
 // standard output.
 void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const char* unhandled);
 
+// "setValue" of a port table for a value that is not a table, with the table unpacked by the Lua side of the
+// function: (node, port id, serial, value). The path every port set of every frame takes.
+template <bool notify>
+int setUnpackedPortValue(lua_State* L);
+
 // Lua integers are cut to 32 bits the way ports store numbers: truncated, with the nearest limit beyond the range.
 int32_t int32At(lua_State* L, int index);
-
-// The port-name lookup, `__index` of the node metatables: upvalues are the metatable, the name → id table and the
-// port metatable.
-int lookupPortName(lua_State* L);
 
 extern const luaL_Reg kSceneFunctions[];
 extern const luaL_Reg kPortFunctions[];
