@@ -53,6 +53,21 @@ class SGPort {
  protected:
   // Brings the owner up to date before a stored value is read (defined in SGNode.h).
   inline void updateOwner();
+  // A typed port's native getter: the source's getter of the same kind when connected, else the stored value,
+  // with the owner brought up to date first.
+  template <class T>
+  T readThrough(T (SGPort::*getter)(), const T& stored) {
+    if (m_source) return (m_source->*getter)();
+    updateOwner();
+    return stored;
+  }
+  // Stores and marks only when the value differs, compared with != (so a NaN always differs).
+  template <class T, class V>
+  void storeIfChanged(T& stored, const V& value) {
+    if (!(value != stored)) return;
+    stored = value;
+    markAsDirty();
+  }
 
  private:
   friend class SGNode;  // sets the owner and value type when the node adds the port

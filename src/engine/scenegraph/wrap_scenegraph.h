@@ -36,7 +36,9 @@ SGNode* nodeAt(lua_State* L, int index);
 SGSpace* spaceAt(lua_State* L, int index);
 SGRenderNode* renderNodeAt(lua_State* L, int index);
 SGAttributeNode* attributeNodeAt(lua_State* L, int index);
-inline SGScene* sceneArg(lua_State* L, int k) { return zr::lua::toObject<SGScene>(L, zr::lua::argIndex(L, k), kSceneMT); }
+inline SGScene* sceneArg(lua_State* L, int k) {
+  return zr::lua::toObject<SGScene>(L, zr::lua::argIndex(L, k), kSceneMT);
+}
 
 // The port a port table names ({node, port id, node serial}), or null when the table is no port table, its node
 // is gone or the node has no port of that id.
