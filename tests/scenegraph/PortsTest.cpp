@@ -47,10 +47,7 @@ class CountingNode : public SGNode {
 };
 
 // Nodes are reference counted: tests hold them the way a space does and let go with release.
-struct Release {
-  void operator()(SGObject* object) const { object->release(); }
-};
-using Held = std::unique_ptr<CountingNode, Release>;
+using Held = std::unique_ptr<CountingNode, ReleaseObject>;
 Held makeNode(int* destroyed = nullptr) { return Held(new CountingNode(destroyed)); }
 
 TEST(PortsTest, KindsAPortDoesNotConvertToReadAsTheDefaults) {

@@ -23,3 +23,8 @@ class SGObject {
  private:
   int32_t m_referenceCount = 1;
 };
+
+// Releases instead of deleting: for holding a reference in a std::unique_ptr.
+struct ReleaseObject {
+  void operator()(SGObject* object) const { object->release(); }
+};

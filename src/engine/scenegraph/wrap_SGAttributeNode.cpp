@@ -1,4 +1,6 @@
 // Attribute nodes: made by the scripts, held by their handles, set directly.
+#include <memory>
+
 #include "wrap_scenegraph.h"
 
 namespace zr::scenegraph {
@@ -10,9 +12,9 @@ using zr::lua::positionIndex;
 
 int attributeNodeNew(lua_State* L) {
   auto type = static_cast<SGPortValueType>(int32At(L, argIndex(L, 1)));
-  auto* node = new SGAttributeNode(type);
-  pushNode(L, node);  // the handle takes its own reference
-  node->release();
+  // The creation reference goes when this scope ends, however it ends; the handle takes its own.
+  std::unique_ptr<SGAttributeNode, ReleaseObject> node(new SGAttributeNode(type));
+  pushNode(L, node.get());
   return 1;
 }
 

@@ -79,8 +79,9 @@ constexpr const char* kHandlePorts = "scenegraph.handlePorts";
 //    made; anything else is a field of the metatable, looked up through its own metatables (space, render node,
 //    node). A handle keeps the port tables it gave, which spares the scripts a new table (and the collector its
 //    garbage) at every access.
-//  - "setValue" of port tables hands a value that is no table (a connection) straight to the C function for
-//    marking or for storing, with the port table's three fields.
+//  - "setValue" of port tables hands any value but a table (a table means a connection, left to the C function
+//    of the port metatable) to the C function that marks or the one that stores, with the port table's three
+//    fields unpacked.
 const char* const kScriptSideSource = R"lua(
   local names, portMT, handlePorts, setmetatable, rawget, type = ...
   local function lookupFor(metatable)
