@@ -69,32 +69,35 @@ void pushPortNames(lua_State* L) {
   }
 }
 
-// Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port id),
-// with its node (a light userdata) under "node" and the node's serial under "serial".
+// Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port name),
+// with its node (a light userdata) and the node's serial under two keys no script value equals.
 constexpr const char* kHandlePorts = "scenegraph.handlePorts";
+const char kNodeKey = 0;
+const char kSerialKey = 0;
 
 // The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
 // that the JIT compiles them into the script code that calls them; a C function there costs several times more.
 //  - The port-name lookup, `__index` of the node metatables: port names come first, for any handle this module
 //    made; anything else is a field of the metatable, looked up through its own metatables (space, render node,
-//    node). A handle keeps the port tables it gave, which spares the scripts a new table (and the collector its
-//    garbage) at every access.
+//    node). A handle keeps the port tables it gave, by name, which spares the scripts a new table (and the
+//    collector its garbage) at every access, and the JIT a lookup of the name's id.
 //  - "setValue" of port tables hands any value but a table (a table means a connection, left to the C function
 //    of the port metatable) to the C function that marks or the one that stores, with the port table's three
 //    fields unpacked.
 const char* const kScriptSideSource = R"lua(
-  local names, portMT, handlePorts, setmetatable, rawget, type = ...
+  local names, portMT, handlePorts, setmetatable, rawget, type, NODE, SERIAL = ...
   local function lookupFor(metatable)
     return function(handle, key)
+      local ports = handlePorts[handle]
+      if ports ~= nil then
+        local port = ports[key]
+        if port ~= nil then return port end
+      end
       local id = names[key]
       if id == nil then return metatable[key] end
-      local ports = handlePorts[handle]
       if ports == nil then return nil end
-      local port = ports[id]
-      if port == nil then
-        port = setmetatable({ ports.node, id, ports.serial }, portMT)
-        ports[id] = port
-      end
+      local port = setmetatable({ ports[NODE], id, ports[SERIAL] }, portMT)
+      ports[key] = port
       return port
     end
   end
@@ -123,7 +126,9 @@ void pushScriptSide(lua_State* L) {
   luaL_getmetatable(L, kPortMT);
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   for (const char* name : {"setmetatable", "rawget", "type"}) lua_getglobal(L, name);
-  lua_call(L, 6, 2);
+  lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
+  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
+  lua_call(L, 8, 2);
 }
 
 // Puts the Lua side of "setValue" in front of the port metatable's C function.
@@ -192,10 +197,12 @@ void pushNode(lua_State* L, SGNode* node) {
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   lua_pushvalue(L, index);
   lua_createtable(L, 0, 2);
+  lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
   lua_pushlightuserdata(L, node);
-  lua_setfield(L, -2, "node");
+  lua_rawset(L, -3);
+  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
   lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
-  lua_setfield(L, -2, "serial");
+  lua_rawset(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
