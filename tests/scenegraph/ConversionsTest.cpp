@@ -9,7 +9,7 @@ namespace {
 class ConversionsTest : public SceneGraphTest {};
 
 TEST_F(ConversionsTest, EachScalarKindReadsAsEveryOtherByTheTable) {
-  run(R"lua(
+  check(R"lua(
     local S, N, I, B = SG.STRING, SG.NUMBER, SG.INTEGER, SG.BOOLEAN
     -- source type, stored value, reading port type, value read
     local cases = {
@@ -41,7 +41,6 @@ TEST_F(ConversionsTest, EachScalarKindReadsAsEveryOtherByTheTable) {
     expect("number through string", number.value:value(), 3.9, 1e-6)
     expect("integer through number through string", integer.value:value(), 3)
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ConversionsTest, ScriptValuesAreStoredByThePortsType) {

@@ -9,7 +9,7 @@ namespace {
 class ModuleTest : public SceneGraphTest {};
 
 TEST_F(ModuleTest, TheGlobalTableHoldsTheConstantsAndTheTwoFunctionTables) {
-  run(R"lua(
+  check(R"lua(
     local constants = {
       NIL = 0, STRING = 1, NUMBER = 2, INTEGER = 3, BOOLEAN = 4, COLOR = 5, SOUND = 6, IMAGE = 7, ASSETNAME = 8,
       arithmeticNode = 4, assetLoaderNode = 8, clearNode = 16, colorNode = 32, imageFlipNode = 131072,
@@ -28,11 +28,10 @@ TEST_F(ModuleTest, TheGlobalTableHoldsTheConstantsAndTheTwoFunctionTables) {
     expect("scene", SG.scene, registry["scenegraph.sceneMT"])
     expect("no module table", package.loaded.scenegraph, nil)
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ModuleTest, EachMetatableHoldsItsFunctionsAndChainsToItsBase) {
-  run(R"lua(
+  check(R"lua(
     local registry = debug.getregistry()
     local function names(t)
       local list = {}
@@ -56,11 +55,10 @@ TEST_F(ModuleTest, EachMetatableHoldsItsFunctionsAndChainsToItsBase) {
       expect(c[1] .. " __index", mt.__index == mt, c[4])
     end
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ModuleTest, PortNamesComeBeforeFunctionNamesOnEveryNode) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     arithmetic = space:createNode(SG.arithmeticNode)
     clear = space:createNode(SG.clearNode)
@@ -86,7 +84,6 @@ TEST_F(ModuleTest, PortNamesComeBeforeFunctionNamesOnEveryNode) {
     expect("another node's are its own", rawequal(arithmetic.output, other.output), false)
     expect("a light userdata for the node", type(arithmetic.output[1]), "userdata")
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ModuleTest, TheMapNamesSeventyThreePortsTheFirstInsertionWinning) {
@@ -104,7 +101,7 @@ TEST_F(ModuleTest, TheMapNamesSeventyThreePortsTheFirstInsertionWinning) {
 }
 
 TEST_F(ModuleTest, HandlesAreNewEachTimeAndReachTheSameObject) {
-  run(R"lua(
+  check(R"lua(
     scene = newScene()
     one, two = scene:defaultSpace(), scene:defaultSpace()
     expect("different handles", rawequal(one, two), false)
@@ -113,11 +110,10 @@ TEST_F(ModuleTest, HandlesAreNewEachTimeAndReachTheSameObject) {
     expect("metatable", getmetatable(one), debug.getregistry()["scenegraph.spaceMT"])
     scene:delete()
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ModuleTest, StoringWithNotifyMarksDownstreamOnlyWhenTheValueChanges) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     local source = attribute(SG.NUMBER, 1)
     local first = space:createNode(SG.arithmeticNode)
@@ -142,11 +138,10 @@ TEST_F(ModuleTest, StoringWithNotifyMarksDownstreamOnlyWhenTheValueChanges) {
     expect("middle", second.output:value(), 10)
     scene:delete()
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ModuleTest, PortsConnectAndDisconnectFromTheScripts) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     source = space:createNode(SG.arithmeticNode)
     source.input1:setValue(2.5, true)
@@ -155,7 +150,7 @@ TEST_F(ModuleTest, PortsConnectAndDisconnectFromTheScripts) {
     reader.input1:setValue(source.output)
     expect("connected", reader.output:value(), 2.5)
     reader.input1:setValue(source.color, true)  -- a port name the source lacks: disconnects
-    reader.input2:setValue(1, true)                    -- marks the reader
+    reader.input2:setValue(1, true)             -- marks the reader
     expect("disconnected", reader.output:value(), 11)
     reader.input1:setValue(source.output)
     reader.input1:setValue({})
@@ -166,11 +161,10 @@ TEST_F(ModuleTest, PortsConnectAndDisconnectFromTheScripts) {
     expect("loop refused", source.output:value(), 2.5)
     scene:delete()
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     reader = space:createNode(SG.arithmeticNode)
     value = attribute(SG.NUMBER, 4)
@@ -195,12 +189,11 @@ TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
     expect("getNode's error reaches the caller", ok, false)
     expect("with its message", tostring(message):match("no node here$") ~= nil, true)
   )lua");
-  EXPECT_EQ(failures(), "");
   run("scene:delete()");
 }
 
 TEST_F(ModuleTest, AnAttributeNodeLivesWhileItsHandleOrAConnectionHoldsIt) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     reader = space:createNode(SG.arithmeticNode)
     local value = attribute(SG.NUMBER, 3)
@@ -221,7 +214,6 @@ TEST_F(ModuleTest, AnAttributeNodeLivesWhileItsHandleOrAConnectionHoldsIt) {
     node = nil
     collectgarbage()
   )lua");
-  EXPECT_EQ(failures(), "");
   run("scene:delete()");
 }
 

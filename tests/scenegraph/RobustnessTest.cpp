@@ -10,7 +10,7 @@ class RobustnessTest : public SceneGraphTest {};
 
 TEST_F(RobustnessTest, EveryFunctionToleratesAnyArguments) {
   std::string output = stdoutOf([&] {
-    run(R"lua(
+    check(R"lua(
       scene, space = newScene()
       ortho = scene:createSpace(SG.ortho2DSpace)
       arithmetic = space:createNode(SG.arithmeticNode)
@@ -116,20 +116,18 @@ TEST_F(RobustnessTest, HandlesToObjectsThatAreGoneAnswerNilAndChangeNothing) {
     scene:delete()
     scene:render()
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(RobustnessTest, AScriptCanDeleteTheSceneItIsDrawingFromInsideAGetNodeCall) {
   // Nothing in this set of nodes calls the scripts while a scene computes; this checks the other way in: a
   // connection made while the scene and its nodes go away under it.
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     reader = space:createNode(SG.arithmeticNode)
     value = attribute(SG.NUMBER, 2)
     reader.input1:connectToAttribute({ getNode = function() scene:delete() return value end })
     expect("the reader went with the scene", reader.output:value(), nil)
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 }  // namespace

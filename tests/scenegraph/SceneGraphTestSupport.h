@@ -27,6 +27,11 @@ class SceneGraphTest : public ::testing::Test {
   bool truth(const std::string& expression) { return eval(expression) == "true"; }
   // What the tables of cases recorded with `expect`, one line each.
   std::string failures() { return eval("failureText()"); }
+  // Runs a chunk of cases checked with `expect` and fails the test with the lines of those that failed.
+  void check(const std::string& chunk) {
+    run(chunk);
+    EXPECT_EQ(failures(), "");
+  }
 
   // The live node behind the handle held by the global `name`, or null.
   SGNode* node(const std::string& name) {

@@ -37,7 +37,7 @@ class SpaceSceneTest : public SceneGraphTest {
 };
 
 TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     local mt = function(name) return debug.getregistry()["scenegraph." .. name .. "MT"] end
     -- class, metatable of the handle, whether it is a render node
@@ -61,7 +61,6 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
     end
     expect("render nodes at the end", space:countRenderNodes(), renderNodes)
   )lua");
-  EXPECT_EQ(failures(), "");
   SGSpace* space = this->space("space");
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(static_cast<double>(space->childNodes().size()), number("childCount"));
@@ -73,7 +72,7 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
 }
 
 TEST_F(SpaceSceneTest, AScenesSpacesAreOrthographicFor128AndPlainOtherwise) {
-  run(R"lua(
+  check(R"lua(
     scene = newScene()
     ortho = scene:createSpace(SG.ortho2DSpace)
     plain = { scene:createSpace(SG.space), scene:createSpace(0), scene:createSpace(7) }
@@ -83,7 +82,6 @@ TEST_F(SpaceSceneTest, AScenesSpacesAreOrthographicFor128AndPlainOtherwise) {
     expect("no port on a plain space", plain[1].width:value(), nil)
     expect("metatable", getmetatable(ortho), debug.getregistry()["scenegraph.spaceMT"])
   )lua");
-  EXPECT_EQ(failures(), "");
   EXPECT_EQ(node("ortho")->classBits(), SGOrtho2DSpaceClass | SGSpaceClass | SGRenderNodeClass);
   SGScene* scene = this->scene("scene");
   ASSERT_EQ(scene->spaces().size(), 4u);
@@ -98,7 +96,7 @@ TEST_F(SpaceSceneTest, AScenesSpacesAreOrthographicFor128AndPlainOtherwise) {
 
 TEST_F(SpaceSceneTest, RenderNodesAreCountedAndComputedEveryFrameValueNodesOnlyWhenRead) {
   std::vector<std::string> journal;
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     arithmetic = space:createNode(SG.arithmeticNode)
     space:createNode(SG.clearNode)
@@ -106,7 +104,6 @@ TEST_F(SpaceSceneTest, RenderNodesAreCountedAndComputedEveryFrameValueNodesOnlyW
     expect("count", space:countRenderNodes(), 2)
     late = scene:createSpace(SG.space)
   )lua");
-  EXPECT_EQ(failures(), "");
   auto* inDefault = new JournalNode(&journal, "default");
   auto* inNested = new JournalNode(&journal, "nested");
   auto* inLate = new JournalNode(&journal, "late");
@@ -134,7 +131,7 @@ TEST_F(SpaceSceneTest, RenderNodesAreCountedAndComputedEveryFrameValueNodesOnlyW
 }
 
 TEST_F(SpaceSceneTest, SortingByLayerChangesTheDrawingOrderOnlyWhenAsked) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     top = space:createNode(SG.clearNode)
     bottom = space:createNode(SG.clearNode)
@@ -146,7 +143,6 @@ TEST_F(SpaceSceneTest, SortingByLayerChangesTheDrawingOrderOnlyWhenAsked) {
     innerTop:setLayer(5)
     expect("layer", top:getLayer(), 2)
   )lua");
-  EXPECT_EQ(failures(), "");
   const IRenderManager& outer = space("space")->renderManager();
   const IRenderManager& inner = space("nested")->renderManager();
   auto order = [&](const IRenderManager& manager) {

@@ -11,7 +11,7 @@ namespace {
 class ValueNodesTest : public SceneGraphTest {};
 
 TEST_F(ValueNodesTest, ArithmeticUsesTheFirstCharacterOfItsOperationInSinglePrecision) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     local node = space:createNode(SG.arithmeticNode)
     expect("default operation", node.operation:value(), "+")
@@ -37,11 +37,10 @@ TEST_F(ValueNodesTest, ArithmeticUsesTheFirstCharacterOfItsOperationInSinglePrec
     expect("0 / 0 is not a number", nan ~= nan, true)
     scene:delete()
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ValueNodesTest, AColourNodeJoinsItsNumbersUnclamped) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     colour = space:createNode(SG.colorNode)
     colour.r:setValue(2, true)
@@ -74,7 +73,6 @@ TEST_F(ValueNodesTest, AClearNodeAndAnAttributeNodeAnswerEveryPortIdWithTheirOne
     expect("id of x", flag.x[2], 28)
     expect("x reads the one port", flag.x:value(), true)
   )lua");
-  EXPECT_EQ(failures(), "");
 }
 
 TEST_F(ValueNodesTest, AnAttributeNodeOfAnUnsupportedTypeSaysSoAndIgnoresEverything) {
