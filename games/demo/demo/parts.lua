@@ -10,4 +10,5 @@ return {
   "demo.music",
   "demo.path",
   "demo.sounds",
+  "demo.scene",
 }

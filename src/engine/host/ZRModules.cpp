@@ -9,6 +9,7 @@
 #include "ZRManagerModules.h"
 #include "ZRPhysics.h"
 #include "ZRPrototypical.h"
+#include "ZRSceneGraph.h"
 #include "ZRTables.h"
 
 namespace {
@@ -31,6 +32,7 @@ const ZRLibrary kLibraries[] = {
     {LUA_MATHLIBNAME, luaopen_math},
     {LUA_JITLIBNAME, luaopen_jit},
     {LUA_BITLIBNAME, luaopen_bit},
+    {"scenegraph", luaopen_scenegraph},
     {"physics", luaopen_physics},
     {"tableHelper", luaopen_tableHelper},
     {"pgf", luaopen_pgf},

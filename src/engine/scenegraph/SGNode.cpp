@@ -1,0 +1,84 @@
+#include "SGNode.h"
+
+#include <vector>
+
+namespace {
+
+// Every node alive has a slot here. Its serial holds the slot's index in the low bits and how many nodes have had
+// the slot in the high bits, so a handle is checked with one array access, and a node that reuses a slot never
+// carries the serial of a handle made for an earlier one. Serials stay below 2^53, so the scripts can hold them
+// exactly as numbers.
+constexpr uint64_t kSlotBits = 26;
+constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
+constexpr uint64_t kLastGeneration = (uint64_t{1} << (53 - kSlotBits)) - 1;
+
+struct Slot {
+  const SGNode* node;
+  uint64_t serial;
+};
+
+struct Registry {
+  std::vector<Slot> slots;
+  std::vector<uint64_t> free;
+};
+
+// Never destroyed, so that nodes released while the process exits (by a Lua state closed late) still find it.
+Registry& registry() {
+  static auto* live = new Registry();
+  return *live;
+}
+
+// 0 (no handle ever matches it) in the unlikely case that every slot is taken.
+uint64_t claimSlot(const SGNode* node) {
+  Registry& r = registry();
+  uint64_t slot, generation = 1;
+  if (!r.free.empty()) {
+    slot = r.free.back();
+    r.free.pop_back();
+    generation = (r.slots[slot].serial >> kSlotBits) + 1;
+  } else if (r.slots.size() <= kSlotMask) {
+    slot = r.slots.size();
+    r.slots.push_back(Slot{});
+  } else {
+    return 0;
+  }
+  uint64_t serial = (generation << kSlotBits) | slot;
+  r.slots[slot] = Slot{node, serial};
+  return serial;
+}
+
+void freeSlot(uint64_t serial) {
+  if (serial == 0) return;
+  Registry& r = registry();
+  uint64_t slot = serial & kSlotMask;
+  r.slots[slot].node = nullptr;
+  // A slot whose generations are used up is retired rather than let a serial repeat.
+  if ((serial >> kSlotBits) < kLastGeneration) r.free.push_back(slot);
+}
+
+}  // namespace
+
+SGNode::SGNode() : m_serial(claimSlot(this)) {}
+
+SGNode::~SGNode() { freeSlot(m_serial); }
+
+void SGNode::addOutputPort(SGPort* port, SGPortValueType type) {
+  port->m_owner = this;
+  port->m_valueType = type;
+  m_outputPorts.push_back(port);
+}
+
+void SGNode::addInputPort(SGPort* port, SGPortValueType type) {
+  port->m_owner = this;
+  port->m_valueType = type;
+  for (SGPort* output : m_outputPorts) port->addDestPort(output);
+}
+
+SGNode* SGLiveNode(const void* address, uint64_t serial) {
+  const Registry& r = registry();
+  uint64_t slot = serial & kSlotMask;
+  if (!address || serial == 0 || slot >= r.slots.size()) return nullptr;
+  const Slot& entry = r.slots[slot];
+  if (entry.node != address || entry.serial != serial) return nullptr;
+  return static_cast<SGNode*>(const_cast<void*>(address));
+}

@@ -1,0 +1,75 @@
+// The node base: typed ports, a dirty flag and a lazy compute. A node computes when one of its unconnected ports
+// is read while it is dirty; changes mark it and everything downstream dirty again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SGNodeClass.h"
+#include "SGObject.h"
+#include "SGPort.h"
+#include "SGPortNameMap.h"
+
+class SGNode : public SGObject {
+ public:
+  SGNode();
+  ~SGNode() override;
+
+  // Brings the node's results up to date; the base has none.
+  virtual void compute() {}
+  // The node's port for a port-name id, or null.
+  virtual SGPort* portForID(SGPortID id) { return nullptr; }
+
+  // Makes the node the port's owner and appends the port to the output list.
+  void addOutputPort(SGPort* port, SGPortValueType type);
+  // Makes the node the port's owner; the outputs added so far become the port's destinations, so a node adds its
+  // outputs first.
+  void addInputPort(SGPort* port, SGPortValueType type);
+  // Computes when dirty, clearing the flag first so that reads of the node's own inputs do not compute it again.
+  void update() {
+    if (m_dirty) {
+      m_dirty = 0;
+      compute();
+    }
+  }
+
+  SGNodeClass classBits() const { return m_classBits; }
+  // True when every bit of `bits` is among the node's class bits.
+  bool isKindOf(SGNodeClass bits) const { return (m_classBits & bits) == bits; }
+  const std::vector<SGPort*>& outputPorts() const { return m_outputPorts; }
+  bool isDirty() const { return m_dirty != 0; }
+  void setDirty(bool dirty) { m_dirty = dirty ? 1 : 0; }
+  // A number given to this node alone in the process: script handles check it, so a handle never reaches
+  // another node that later took the same address.
+  uint64_t serial() const { return m_serial; }
+
+ protected:
+  void addClassBits(SGNodeClass bits) { m_classBits |= bits; }
+
+ private:
+  SGNodeClass m_classBits = 0;
+  std::vector<SGPort*> m_outputPorts;
+  int32_t m_dirty = 1;
+  uint64_t m_serial;
+};
+
+inline void SGPort::updateOwner() {
+  if (m_owner) m_owner->update();
+}
+
+// The node at `address` when it is alive and still carries `serial`; null otherwise. Main thread only.
+SGNode* SGLiveNode(const void* address, uint64_t serial);
+
+// A node that a render manager draws.
+class SGRenderNode : public SGNode {
+ public:
+  SGRenderNode() { addClassBits(SGRenderNodeClass); }
+
+  int32_t layer() const { return m_layer; }
+  void setLayer(int32_t layer) { m_layer = layer; }
+  // The drawing order: true when a's layer is below b's.
+  static bool compare(const SGRenderNode* a, const SGRenderNode* b) { return a->m_layer < b->m_layer; }
+
+ private:
+  int32_t m_layer = 0;
+};

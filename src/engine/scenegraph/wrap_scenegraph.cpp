@@ -1,0 +1,275 @@
+#include "wrap_scenegraph.h"
+
+#include <cstring>
+
+#include "SGPortConversions.h"
+#include "SGPortNameMap.h"
+#include "SGPortValueType.h"
+#include "ZRSceneGraph.h"
+
+namespace zr::scenegraph {
+
+namespace {
+
+const char* metatableFor(const SGNode* node) {
+  if (node->isKindOf(SGSpaceClass)) return kSpaceMT;
+  if (node->isKindOf(SGRenderNodeClass)) return kRenderNodeMT;
+  if (node->isKindOf(SGAttributeNodeClass)) return kAttributeNodeMT;
+  return kNodeMT;
+}
+
+const char* const kNodeMetatables[] = {kNodeMT, kRenderNodeMT, kSpaceMT, kAttributeNodeMT};
+
+template <class Node>
+Node* narrowed(SGNode* node, SGNodeClass bits) {
+  return node && node->isKindOf(bits) ? static_cast<Node*>(node) : nullptr;
+}
+
+struct Constant {
+  const char* name;
+  int32_t value;
+};
+
+// The module's numbers, set in this order.
+const Constant kConstants[] = {
+    {"NIL", static_cast<int32_t>(SGPortValueType::NIL)},
+    {"STRING", static_cast<int32_t>(SGPortValueType::STRING)},
+    {"NUMBER", static_cast<int32_t>(SGPortValueType::NUMBER)},
+    {"INTEGER", static_cast<int32_t>(SGPortValueType::INTEGER)},
+    {"BOOLEAN", static_cast<int32_t>(SGPortValueType::BOOLEAN)},
+    {"COLOR", static_cast<int32_t>(SGPortValueType::COLOR)},
+    {"SOUND", static_cast<int32_t>(SGPortValueType::SOUND)},
+    {"IMAGE", static_cast<int32_t>(SGPortValueType::IMAGE)},
+    {"ASSETNAME", static_cast<int32_t>(SGPortValueType::ASSETNAME)},
+    {"attributeNode", SGAttributeNodeClass},
+    {"arithmeticNode", SGArithmeticNodeClass},
+    {"assetLoaderNode", SGAssetLoaderNodeClass},
+    {"clearNode", SGClearNodeClass},
+    {"colorNode", SGColorNodeClass},
+    {"imageFlipNode", SGImageFlipNodeClass},
+    {"imageLoaderNode", SGImageLoaderNodeClass},
+    {"ortho2DSpace", SGOrtho2DSpaceClass},
+    {"particleSystemNode", SGParticleSystemNodeClass},
+    {"replicatorSpace", SGReplicatorNodeClass},
+    {"space", SGSpaceClass},
+    {"spriteNode", SGSpriteNodeClass},
+    {"soundListenerNode", SGSoundListenerNodeClass},
+    {"soundLoaderNode", SGSoundLoaderNodeClass},
+    {"soundPlayerNode", SGSoundPlayerNodeClass},
+    {"stringToImageNode", SGStringToImageNodeClass},
+    {"wrapSpace", SGWrapNodeClass},
+};
+
+// A table mapping each port name to its id, for the lookup's upvalue: a Lua string key finds its id in one step.
+void pushPortNames(lua_State* L) {
+  lua_createtable(L, 0, SGPortIDCount);
+  for (const auto& [name, id] : SGPortNameMap) {
+    lua_pushinteger(L, static_cast<lua_Integer>(id));
+    lua_setfield(L, -2, name.c_str());
+  }
+}
+
+// Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port name),
+// with its node (a light userdata) and the node's serial under two keys no script value equals.
+constexpr const char* kHandlePorts = "scenegraph.handlePorts";
+const char kNodeKey = 0;
+const char kSerialKey = 0;
+
+// The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
+// that the JIT compiles them into the script code that calls them; a C function there costs several times more.
+//  - The port-name lookup, `__index` of the node metatables: port names come first, for any handle this module
+//    made; anything else is a field of the metatable, looked up through its own metatables (space, render node,
+//    node). A handle keeps the port tables it gave, by name, which spares the scripts a new table (and the
+//    collector its garbage) at every access, and the JIT a lookup of the name's id.
+//  - "setValue" of port tables hands any value but a table (a table means a connection, left to the C function
+//    of the port metatable) to the C function that marks or the one that stores, with the port table's three
+//    fields unpacked.
+const char* const kScriptSideSource = R"lua(
+  local names, portMT, handlePorts, setmetatable, rawget, type, NODE, SERIAL = ...
+  local function lookupFor(metatable)
+    return function(handle, key)
+      local ports = handlePorts[handle]
+      if ports ~= nil then
+        local port = ports[key]
+        if port ~= nil then return port end
+      end
+      local id = names[key]
+      if id == nil then return metatable[key] end
+      if ports == nil then return nil end
+      local port = setmetatable({ ports[NODE], id, ports[SERIAL] }, portMT)
+      ports[key] = port
+      return port
+    end
+  end
+  local function setValueOver(generic, marking, storing)
+    return function(port, value, notify)
+      if type(port) ~= "table" or type(value) == "table" then return generic(port, value, notify) end
+      local set = notify and marking or storing
+      return set(rawget(port, 1), rawget(port, 2), rawget(port, 3), value)
+    end
+  end
+  return lookupFor, setValueOver
+)lua";
+
+void pushWeakKeyedTable(lua_State* L) {
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+}
+
+// Leaves the makers of the lookups and of "setValue" on the stack, in that order.
+void pushScriptSide(lua_State* L) {
+  if (luaL_loadbuffer(L, kScriptSideSource, strlen(kScriptSideSource), "=scenegraph") != 0) lua_error(L);
+  pushPortNames(L);
+  luaL_getmetatable(L, kPortMT);
+  lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
+  for (const char* name : {"setmetatable", "rawget", "type"}) lua_getglobal(L, name);
+  lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
+  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
+  lua_call(L, 8, 2);
+}
+
+// Puts the Lua side of "setValue" in front of the port metatable's C function.
+void wrapPortSetValue(lua_State* L, int setValueMaker) {
+  luaL_getmetatable(L, kPortMT);
+  lua_pushvalue(L, setValueMaker);
+  lua_getfield(L, -2, "setValue");
+  lua_pushcfunction(L, setUnpackedPortValue<true>);
+  lua_pushcfunction(L, setUnpackedPortValue<false>);
+  lua_call(L, 3, 1);
+  lua_setfield(L, -2, "setValue");
+  lua_pop(L, 1);
+}
+
+struct Metatable {
+  const char* name;
+  const luaL_Reg* functions;
+  const char* parent;  // the metatable's own metatable, or null
+  bool portLookup;     // `__index` is the port-name lookup, else the metatable itself
+};
+
+// In the order they are made.
+const Metatable kMetatables[] = {
+    {kSceneMT, kSceneFunctions, nullptr, false},
+    {kPortMT, kPortFunctions, nullptr, false},
+    {kNodeMT, kNodeFunctions, nullptr, true},
+    {kAttributeNodeMT, kAttributeNodeFunctions, nullptr, true},
+    {kRenderNodeMT, kRenderNodeFunctions, kNodeMT, true},
+    {kSpaceMT, kSpaceFunctions, kRenderNodeMT, true},
+};
+
+// Makes the registry metatable with its functions and `__index`; `lookupMaker` is the stack index of the
+// function that makes port-name lookups.
+void makeMetatable(lua_State* L, const Metatable& spec, int lookupMaker) {
+  luaL_newmetatable(L, spec.name);
+  luaL_register(L, nullptr, spec.functions);
+  if (spec.parent) {
+    luaL_getmetatable(L, spec.parent);
+    lua_setmetatable(L, -2);
+  }
+  if (spec.portLookup) {
+    lua_pushvalue(L, lookupMaker);
+    lua_pushvalue(L, -2);
+    lua_call(L, 1, 1);
+  } else {
+    lua_pushvalue(L, -1);
+  }
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+void pushNode(lua_State* L, SGNode* node) {
+  if (!node) {
+    lua_pushnil(L);
+    return;
+  }
+  auto* handle = static_cast<NodeHandle*>(lua_newuserdata(L, sizeof(NodeHandle)));
+  *handle = NodeHandle{node, node->serial()};
+  luaL_getmetatable(L, metatableFor(node));
+  lua_setmetatable(L, -2);
+  if (node->isKindOf(SGAttributeNodeClass)) node->retain();
+  // The handle's entry for the port-name lookup.
+  int index = lua_gettop(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
+  lua_pushvalue(L, index);
+  lua_createtable(L, 0, 2);
+  lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
+  lua_pushlightuserdata(L, node);
+  lua_rawset(L, -3);
+  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
+  lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
+  lua_rawset(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+SGNode* nodeAt(lua_State* L, int index) {
+  for (const char* metatable : kNodeMetatables) {
+    if (auto* handle = static_cast<NodeHandle*>(zr::lua::toUserdata(L, index, metatable)))
+      return SGLiveNode(handle->node, handle->serial);
+  }
+  return nullptr;
+}
+
+SGSpace* spaceAt(lua_State* L, int index) { return narrowed<SGSpace>(nodeAt(L, index), SGSpaceClass); }
+SGRenderNode* renderNodeAt(lua_State* L, int index) {
+  return narrowed<SGRenderNode>(nodeAt(L, index), SGRenderNodeClass);
+}
+SGAttributeNode* attributeNodeAt(lua_State* L, int index) {
+  return narrowed<SGAttributeNode>(nodeAt(L, index), SGAttributeNodeClass);
+}
+
+SGPort* resolvePort(const void* node, double id, double serial) {
+  if (!(id >= 0.0 && id < SGPortIDCount && serial >= 1.0 && serial < 0x1p53)) return nullptr;
+  SGNode* live = SGLiveNode(node, static_cast<uint64_t>(serial));
+  return live ? live->portForID(static_cast<SGPortID>(static_cast<int32_t>(id))) : nullptr;
+}
+
+SGPort* portAt(lua_State* L, int index) {
+  if (index == 0 || !lua_istable(L, index)) return nullptr;
+  lua_rawgeti(L, index, 1);
+  lua_rawgeti(L, index, 2);
+  lua_rawgeti(L, index, 3);
+  // Anything but a light userdata and two numbers reads as a null node or 0, which name no live node; a full
+  // userdata's block is no live node either.
+  SGPort* port = resolvePort(lua_touserdata(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1));
+  lua_pop(L, 3);
+  return port;
+}
+
+int32_t int32At(lua_State* L, int index) { return SGTruncateToInt32(zr::lua::toNumber(L, index)); }
+
+}  // namespace zr::scenegraph
+
+int luaopen_scenegraph(lua_State* L) {
+  using namespace zr::scenegraph;
+  pushWeakKeyedTable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kHandlePorts);
+  int lookupMaker = 0;
+  for (const Metatable& metatable : kMetatables) {
+    // The Lua side uses the port metatable, made before the first lookup.
+    if (metatable.portLookup && lookupMaker == 0) {
+      pushScriptSide(L);
+      lookupMaker = lua_gettop(L) - 1;
+      wrapPortSetValue(L, lookupMaker + 1);
+    }
+    makeMetatable(L, metatable, lookupMaker);
+  }
+  lua_pop(L, 2);
+
+  lua_newtable(L);
+  for (const Constant& constant : kConstants) {
+    lua_pushinteger(L, constant.value);
+    lua_setfield(L, -2, constant.name);
+  }
+  luaL_getmetatable(L, kSceneMT);
+  lua_setfield(L, -2, "scene");
+  luaL_getmetatable(L, kAttributeNodeMT);
+  lua_setfield(L, -2, "attributeNode");
+  lua_setglobal(L, "scenegraph");
+  return 0;
+}

@@ -1,0 +1,69 @@
+// Shared pieces of the `scenegraph` bindings: metatable names, node handles and port tables, and each
+// metatable's function table.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstdint>
+
+#include "SGAttributeNode.h"
+#include "SGScene.h"
+#include "ZRLuaBind.h"
+
+namespace zr::scenegraph {
+
+inline constexpr const char* kSceneMT = "scenegraph.sceneMT";
+inline constexpr const char* kPortMT = "scenegraph.portMT";
+inline constexpr const char* kNodeMT = "scenegraph.nodeMT";
+inline constexpr const char* kAttributeNodeMT = "scenegraph.attributeNodeMT";
+inline constexpr const char* kRenderNodeMT = "scenegraph.renderNodeMT";
+inline constexpr const char* kSpaceMT = "scenegraph.spaceMT";
+
+// A node handle's block: the node pointer first, then the node's serial, so that the handle reaches nothing once
+// its node is gone even when another node takes the address. A scene handle is one pointer, cleared by "delete".
+struct NodeHandle {
+  SGNode* node;
+  uint64_t serial;
+};
+
+// A fresh handle for the node, with the metatable its class bits choose; nil for null. An attribute node's
+// handle holds a reference, released by its finaliser.
+void pushNode(lua_State* L, SGNode* node);
+
+// The live node behind a node handle at a stack index (any of the four node metatables), or null.
+SGNode* nodeAt(lua_State* L, int index);
+// The same, narrowed to a kind by the node's class bits: null for a node of another kind.
+SGSpace* spaceAt(lua_State* L, int index);
+SGRenderNode* renderNodeAt(lua_State* L, int index);
+SGAttributeNode* attributeNodeAt(lua_State* L, int index);
+inline SGScene* sceneArg(lua_State* L, int k) {
+  return zr::lua::toObject<SGScene>(L, zr::lua::argIndex(L, k), kSceneMT);
+}
+
+// The port a port table names ({node, port id, node serial}), or null when the table is no port table, its node
+// is gone or the node has no port of that id.
+SGPort* portAt(lua_State* L, int index);
+// The same from the table's three fields.
+SGPort* resolvePort(const void* node, double id, double serial);
+
+// Stores the script value at `index` into the port by the port's value type (a value that does not fit changes
+// nothing); `notify` marks as the port's setter does. Types that take no script value write `unhandled` to
+// standard output.
+void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const char* unhandled);
+
+// "setValue" of a port table for a value that is not a table, with the table unpacked by the Lua side of the
+// function: (node, port id, serial, value). The path every port set of every frame takes.
+template <bool notify>
+int setUnpackedPortValue(lua_State* L);
+
+// Lua integers are cut to 32 bits the way ports store numbers: truncated, with the nearest limit beyond the range.
+int32_t int32At(lua_State* L, int index);
+
+extern const luaL_Reg kSceneFunctions[];
+extern const luaL_Reg kPortFunctions[];
+extern const luaL_Reg kNodeFunctions[];
+extern const luaL_Reg kAttributeNodeFunctions[];
+extern const luaL_Reg kRenderNodeFunctions[];
+extern const luaL_Reg kSpaceFunctions[];
+
+}  // namespace zr::scenegraph

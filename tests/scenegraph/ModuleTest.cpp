@@ -1,0 +1,239 @@
+// The `scenegraph` module as the scripts see it: its table and constants, the metatables and their chains, port
+// names before function names, handles, storing with and without marking, and connections made from the scripts.
+#include "SGPortNameMap.h"
+#include "SceneGraphTestSupport.h"
+
+namespace zrtest {
+namespace {
+
+class ModuleTest : public SceneGraphTest {};
+
+TEST_F(ModuleTest, TheGlobalTableHoldsTheConstantsAndTheTwoFunctionTables) {
+  check(R"lua(
+    local constants = {
+      NIL = 0, STRING = 1, NUMBER = 2, INTEGER = 3, BOOLEAN = 4, COLOR = 5, SOUND = 6, IMAGE = 7, ASSETNAME = 8,
+      arithmeticNode = 4, assetLoaderNode = 8, clearNode = 16, colorNode = 32, imageFlipNode = 131072,
+      imageLoaderNode = 64, ortho2DSpace = 128, particleSystemNode = 256, replicatorSpace = 512, space = 1024,
+      spriteNode = 2048, soundListenerNode = 4096, soundLoaderNode = 8192, soundPlayerNode = 16384,
+      stringToImageNode = 32768, wrapSpace = 65536,
+    }
+    local count = 0
+    for name, value in pairs(SG) do
+      count = count + 1
+      if constants[name] then expect(name, value, constants[name]) end
+    end
+    expect("fields", count, 27)
+    local registry = debug.getregistry()
+    expect("attributeNode", SG.attributeNode, registry["scenegraph.attributeNodeMT"])
+    expect("scene", SG.scene, registry["scenegraph.sceneMT"])
+    expect("no module table", package.loaded.scenegraph, nil)
+  )lua");
+}
+
+TEST_F(ModuleTest, EachMetatableHoldsItsFunctionsAndChainsToItsBase) {
+  check(R"lua(
+    local registry = debug.getregistry()
+    local function names(t)
+      local list = {}
+      for k, v in pairs(t) do if type(v) == "function" and k ~= "__index" then list[#list + 1] = k end end
+      table.sort(list)
+      return table.concat(list, " ")
+    end
+    -- metatable, its functions, its own metatable, whether __index is the metatable itself
+    local cases = {
+      { "sceneMT", "createSpace defaultSpace delete new removeSpace render renderWithInitialState", nil, true },
+      { "portMT", "connectToAttribute setValue value", nil, true },
+      { "nodeMT", "compute", nil, false },
+      { "attributeNodeMT", "__gc new setValue", nil, false },
+      { "renderNodeMT", "getLayer setLayer", "nodeMT", false },
+      { "spaceMT", "countRenderNodes createNode removeNode sortRenderNodes", "renderNodeMT", false },
+    }
+    for _, c in ipairs(cases) do
+      local mt = registry["scenegraph." .. c[1]]
+      expect(c[1] .. " functions", names(mt), c[2])
+      expect(c[1] .. " parent", getmetatable(mt), c[3] and registry["scenegraph." .. c[3]])
+      expect(c[1] .. " __index", mt.__index == mt, c[4])
+    end
+  )lua");
+}
+
+TEST_F(ModuleTest, PortNamesComeBeforeFunctionNamesOnEveryNode) {
+  check(R"lua(
+    scene, space = newScene()
+    arithmetic = space:createNode(SG.arithmeticNode)
+    clear = space:createNode(SG.clearNode)
+    local portMT = debug.getregistry()["scenegraph.portMT"]
+    -- expression, kind of result ("port" with its id, or a Lua type)
+    local cases = {
+      { arithmetic.output, "port", 4 }, { arithmetic.value, "port", 0 }, { arithmetic.visible, "port", 72 },
+      { space.x, "port", 28 }, { clear.wrap, "port", 71 }, { arithmetic.compute, "function" },
+      { space.compute, "function" }, { space.getLayer, "function" }, { space.createNode, "function" },
+      { clear.compute, "function" }, { arithmetic.createNode, "nil" }, { arithmetic[5], "nil" },
+      { arithmetic[true], "nil" }, { arithmetic[arithmetic], "nil" }, { arithmetic.nothing, "nil" },
+    }
+    for i, c in ipairs(cases) do
+      local v = c[1]
+      if c[2] == "port" then
+        expect("case " .. i, getmetatable(v) == portMT and v[2], c[3])
+      else
+        expect("case " .. i, type(v), c[2])
+      end
+    end
+    expect("a handle keeps its port tables", rawequal(arithmetic.output, arithmetic.output), true)
+    local other = space:createNode(SG.arithmeticNode)
+    expect("another node's are its own", rawequal(arithmetic.output, other.output), false)
+    expect("a light userdata for the node", type(arithmetic.output[1]), "userdata")
+  )lua");
+}
+
+TEST_F(ModuleTest, TheMapNamesSeventyThreePortsTheFirstInsertionWinning) {
+  EXPECT_EQ(SGPortNameMap.size(), 73u);
+  std::vector<bool> seen(73, false);
+  for (const auto& [name, id] : SGPortNameMap) seen.at(static_cast<size_t>(id)) = true;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 73);
+  const std::pair<const char*, SGPortID> repeated[] = {
+      {"color", SGPortID::color}, {"image", SGPortID::image}, {"angle", SGPortID::angle},
+      {"blendingMode", SGPortID::blendingMode}, {"name", SGPortID::name}, {"asset", SGPortID::asset},
+      {"visible", SGPortID::visible}, {"wrap", SGPortID::wrap}};
+  for (const auto& [name, id] : repeated) EXPECT_EQ(SGPortNameMap.at(name), id) << name;
+  EXPECT_EQ(static_cast<int>(SGPortID::blendingMode), 38);
+  EXPECT_EQ(static_cast<int>(SGPortID::image), 22);
+}
+
+TEST_F(ModuleTest, HandlesAreNewEachTimeAndReachTheSameObject) {
+  check(R"lua(
+    scene = newScene()
+    one, two = scene:defaultSpace(), scene:defaultSpace()
+    expect("different handles", rawequal(one, two), false)
+    one:createNode(SG.clearNode)
+    expect("same space", two:countRenderNodes(), 1)
+    expect("metatable", getmetatable(one), debug.getregistry()["scenegraph.spaceMT"])
+    scene:delete()
+  )lua");
+}
+
+TEST_F(ModuleTest, StoringWithNotifyMarksDownstreamOnlyWhenTheValueChanges) {
+  check(R"lua(
+    scene, space = newScene()
+    local source = attribute(SG.NUMBER, 1)
+    local first = space:createNode(SG.arithmeticNode)
+    local second = space:createNode(SG.arithmeticNode)
+    first.input1:setValue(source.value)
+    second.input1:setValue(first.output)
+    expect("first read", second.output:value(), 1)
+    -- store, notify, what the end of the chain reads afterwards
+    local cases = {
+      { 5, false, 1 },  -- stored, nothing marked: the chain keeps its old result
+      { 5, true, 1 },   -- the same value again marks nothing
+      { 6, true, 6 },
+      { 7, false, 6 },
+      { 8, true, 8 },
+    }
+    for i, c in ipairs(cases) do
+      source:setValue(c[1], c[2])
+      expect("case " .. i, second.output:value(), c[3])
+    end
+    -- A port of a node in the middle, set directly.
+    first.input2:setValue(2, true)
+    expect("middle", second.output:value(), 10)
+    scene:delete()
+  )lua");
+}
+
+TEST_F(ModuleTest, PortsConnectAndDisconnectFromTheScripts) {
+  check(R"lua(
+    scene, space = newScene()
+    source = space:createNode(SG.arithmeticNode)
+    source.input1:setValue(2.5, true)
+    reader = space:createNode(SG.arithmeticNode)
+    reader.input1:setValue(10)
+    reader.input1:setValue(source.output)
+    expect("connected", reader.output:value(), 2.5)
+    reader.input1:setValue(source.color, true)  -- a port name the source lacks: disconnects
+    reader.input2:setValue(1, true)             -- marks the reader
+    expect("disconnected", reader.output:value(), 11)
+    reader.input1:setValue(source.output)
+    reader.input1:setValue({})
+    reader.input1:setValue(7, true)
+    expect("an empty table disconnects", reader.output:value(), 8)
+    -- a loop is refused and leaves the port as it was
+    source.input1:setValue(reader.output)
+    expect("loop refused", source.output:value(), 2.5)
+    scene:delete()
+  )lua");
+}
+
+TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
+  check(R"lua(
+    scene, space = newScene()
+    reader = space:createNode(SG.arithmeticNode)
+    value = attribute(SG.NUMBER, 4)
+    -- an attribute object of the scripts finds getNode through its class
+    local class = { getNode = function(self) self.asked = (self.asked or 0) + 1 return self.node end }
+    object = setmetatable({ node = value }, { __index = class })
+    reader.input1:connectToAttribute(object)
+    expect("asked once", object.asked, 1)
+    expect("reads the attribute", reader.output:value(), 4)
+    value:setValue(6, true)
+    expect("follows it", reader.output:value(), 6)
+    -- anything but an attribute node changes nothing
+    reader.input2:setValue(1, true)
+    reader.input2:connectToAttribute({ getNode = function() return reader end })
+    reader.input2:connectToAttribute({ getNode = function() return nil end })
+    reader.input2:connectToAttribute(nil)
+    reader.input2:connectToAttribute(5)
+    expect("still its own value", reader.output:value(), 7)
+    ok, message = pcall(function()
+      reader.input2:connectToAttribute({ getNode = function() error("no node here") end })
+    end)
+    expect("getNode's error reaches the caller", ok, false)
+    expect("with its message", tostring(message):match("no node here$") ~= nil, true)
+  )lua");
+  run("scene:delete()");
+}
+
+TEST_F(ModuleTest, AnAttributeNodeLivesWhileItsHandleOrAConnectionHoldsIt) {
+  check(R"lua(
+    scene, space = newScene()
+    reader = space:createNode(SG.arithmeticNode)
+    local value = attribute(SG.NUMBER, 3)
+    reader.input1:setValue(value.value)
+    held = value.value  -- a port table holds no reference
+    value = nil
+    collectgarbage()
+    collectgarbage()
+  )lua");
+  EXPECT_EQ(eval("reader.output:value()"), "3");
+  EXPECT_EQ(eval("held:value()"), "3");
+  run("reader.input1:setValue({})");
+  EXPECT_EQ(eval("held:value()"), "nil");
+  run(R"lua(
+    local node = attribute(SG.INTEGER, 1)
+    node:__gc()  -- the finaliser called by name lets go once; the collector's call then does nothing
+    expect("let go", node.value:value(), nil)
+    node = nil
+    collectgarbage()
+  )lua");
+  run("scene:delete()");
+}
+
+TEST_F(ModuleTest, RemovingANilNodeSaysSoAndCallsLogtraceWhoseErrorsPropagate) {
+  std::string output = stdoutOf([&] {
+    run(R"lua(
+      scene, space = newScene()
+      space:removeNode(nil)
+      expect("logtrace", logtraceCalls, 1)
+      function logtrace() error("trace failed") end
+      ok, message = pcall(space.removeNode, space, nil)
+      expect("error propagates", ok, false)
+      logtrace = nil
+      space:removeNode(nil)  -- no logtrace to call: nothing more
+      scene:delete()
+    )lua");
+  });
+  EXPECT_EQ(output, "Attempt to remove nil node\nAttempt to remove nil node\nAttempt to remove nil node\n");
+  EXPECT_EQ(failures(), "");
+}
+
+}  // namespace
+}  // namespace zrtest
