@@ -69,12 +69,8 @@ BENCHMARK(CachedImageForName)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto context = zrplatform::ZRGLContext::create(2, 16, 16, &error);
-  if (!context) {
-    fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
-    return 1;
-  }
+  auto context = zrbench::makeBenchContext();
+  if (!context) return 1;
   g_names = makeNames();
   zrbench::TempFolder folder;
   zrbench::BenchEngine engine("function initEngine() end\n" + writeImages(folder.path()));

@@ -64,12 +64,8 @@ BENCHMARK(ImportAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto context = zrplatform::ZRGLContext::create(2, 16, 16, &error);
-  if (!context) {
-    fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
-    return 1;
-  }
+  auto context = zrbench::makeBenchContext();
+  if (!context) return 1;
   g_png = writePicture();
   int status = zrbench::runWithRatio(argc, argv, "ImportAndUpload", "FreeImageDecode", 1.3);
   std::filesystem::remove(g_png);

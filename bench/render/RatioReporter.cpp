@@ -8,6 +8,14 @@
 
 namespace zrbench {
 
+std::unique_ptr<zrplatform::ZRGLContext> makeBenchContext() {
+  std::string error;
+  auto context = zrplatform::ZRGLContext::create(2, 16, 16, &error);
+  if (!context) fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
+  return context;
+}
+
+
 namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
