@@ -5,7 +5,9 @@
 #include "SGClearNode.h"
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
+#include "SGReplicatorNode.h"
 #include "SGSpace.h"
+#include "SGWrapNode.h"
 
 namespace {
 
@@ -32,14 +34,14 @@ const FactoryEntry kFactory[] = {
     {SGColorNodeClass, make<SGColorNode>},
     {SGImageLoaderNodeClass, nullptr},     // SGImageLoaderNode(space.assetManager())
     {SGParticleSystemNodeClass, nullptr},  // SGParticleSystemNode()
-    {SGReplicatorNodeClass, nullptr},      // SGReplicatorNode(&space)
+    {SGReplicatorNodeClass, makeNested<SGReplicatorNode>},
     {SGSpaceClass, makeNested<SGSpace>},
     {SGSpriteNodeClass, nullptr},          // SGSpriteNode()
     {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
     {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
     {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
     {SGStringToImageNodeClass, nullptr},   // SGStringToImageNode(space.assetManager())
-    {SGWrapNodeClass, nullptr},            // SGWrapNode(&space)
+    {SGWrapNodeClass, makeNested<SGWrapNode>},
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };
 
