@@ -5,6 +5,7 @@
 #include "SGClearNode.h"
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
+#include "SGParticleSystemNode.h"
 #include "SGReplicatorNode.h"
 #include "SGSpace.h"
 #include "SGWrapNode.h"
@@ -33,7 +34,7 @@ const FactoryEntry kFactory[] = {
     {SGClearNodeClass, make<SGClearNode>},
     {SGColorNodeClass, make<SGColorNode>},
     {SGImageLoaderNodeClass, nullptr},     // SGImageLoaderNode(space.assetManager())
-    {SGParticleSystemNodeClass, nullptr},  // SGParticleSystemNode()
+    {SGParticleSystemNodeClass, make<SGParticleSystemNode>},
     {SGReplicatorNodeClass, makeNested<SGReplicatorNode>},
     {SGSpaceClass, makeNested<SGSpace>},
     {SGSpriteNodeClass, nullptr},          // SGSpriteNode()
