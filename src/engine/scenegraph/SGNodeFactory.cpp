@@ -8,6 +8,8 @@
 #include "SGParticleSystemNode.h"
 #include "SGReplicatorNode.h"
 #include "SGSpace.h"
+#include "SGSpriteNode.h"
+#include "SGStringToImageNode.h"
 #include "SGWrapNode.h"
 
 namespace {
@@ -37,11 +39,11 @@ const FactoryEntry kFactory[] = {
     {SGParticleSystemNodeClass, make<SGParticleSystemNode>},
     {SGReplicatorNodeClass, makeNested<SGReplicatorNode>},
     {SGSpaceClass, makeNested<SGSpace>},
-    {SGSpriteNodeClass, nullptr},          // SGSpriteNode()
+    {SGSpriteNodeClass, make<SGSpriteNode>},
     {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
     {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
     {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
-    {SGStringToImageNodeClass, nullptr},   // SGStringToImageNode(space.assetManager())
+    {SGStringToImageNodeClass, [](SGSpace& space) -> SGNode* { return new SGStringToImageNode(space.assetManager()); }},
     {SGWrapNodeClass, makeNested<SGWrapNode>},
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };
