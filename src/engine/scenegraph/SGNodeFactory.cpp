@@ -6,6 +6,8 @@
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
 #include "SGSpace.h"
+#include "SGSpriteNode.h"
+#include "SGStringToImageNode.h"
 
 namespace {
 
@@ -34,11 +36,11 @@ const FactoryEntry kFactory[] = {
     {SGParticleSystemNodeClass, nullptr},  // SGParticleSystemNode()
     {SGReplicatorNodeClass, nullptr},      // SGReplicatorNode(&space)
     {SGSpaceClass, makeNested<SGSpace>},
-    {SGSpriteNodeClass, nullptr},          // SGSpriteNode()
+    {SGSpriteNodeClass, make<SGSpriteNode>},
     {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
     {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
     {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
-    {SGStringToImageNodeClass, nullptr},   // SGStringToImageNode(space.assetManager())
+    {SGStringToImageNodeClass, [](SGSpace& space) -> SGNode* { return new SGStringToImageNode(space.assetManager()); }},
     {SGWrapNodeClass, nullptr},            // SGWrapNode(&space)
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };
