@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SGOrtho2DSpace.h"
+#include "SGRenderManagerES2.h"
 #include "SGRendererSwitch.h"
 #include "SceneGraphTestSupport.h"
 
@@ -200,8 +201,8 @@ TEST_F(SpaceSceneTest, EachSceneAndSpaceTakesTheManagerTheSwitchChoseWhenItWasBu
   SGScene* scene = this->scene("scene");
   EXPECT_EQ(recorder(scene->renderManager()).flavour(), SGRendererFlavour::ES1);
   EXPECT_EQ(recorder(scene->defaultSpace().renderManager()).flavour(), SGRendererFlavour::ES1);
-  EXPECT_EQ(recorder(space("later")->renderManager()).flavour(), SGRendererFlavour::ES2);
-  EXPECT_EQ(recorder(space("nested")->renderManager()).flavour(), SGRendererFlavour::ES2);
+  EXPECT_NE(dynamic_cast<const SGRenderManagerES2*>(&space("later")->renderManager()), nullptr);
+  EXPECT_NE(dynamic_cast<const SGRenderManagerES2*>(&space("nested")->renderManager()), nullptr);
   run("scene:delete()");
 }
 
