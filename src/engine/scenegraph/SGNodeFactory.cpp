@@ -6,6 +6,7 @@
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
 #include "SGSpace.h"
+#include "SGSpriteNode.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const FactoryEntry kFactory[] = {
     {SGParticleSystemNodeClass, nullptr},  // SGParticleSystemNode()
     {SGReplicatorNodeClass, nullptr},      // SGReplicatorNode(&space)
     {SGSpaceClass, makeNested<SGSpace>},
-    {SGSpriteNodeClass, nullptr},          // SGSpriteNode()
+    {SGSpriteNodeClass, make<SGSpriteNode>},
     {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
     {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
     {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
