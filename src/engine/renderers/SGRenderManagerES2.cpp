@@ -7,8 +7,11 @@
 #include "SGClearNode.h"
 #include "SGES2Calls.h"
 #include "SGOrtho2DSpace.h"
+#include "SGParticleSystemNode.h"
+#include "SGReplicatorNode.h"
 #include "SGRendererSwitch.h"
 #include "SGSpriteNode.h"
+#include "SGWrapNode.h"
 
 const char* const SGRenderManagerES2::_vertexShaderCode = R"(precision highp float;
 uniform mat4 u_mvpMatrix;
@@ -317,8 +320,14 @@ void SGRenderManagerES2::renderNode(nodeItem_t& item) {
     glClear(GL_COLOR_BUFFER_BIT);
   } else if (node->isKindOf(SGOrtho2DSpaceClass)) {
     renderOrtho(*static_cast<SGOrtho2DSpace*>(node), item.cache);
+  } else if (node->isKindOf(SGParticleSystemNodeClass)) {
+    renderParticleSystem(*static_cast<SGParticleSystemNode*>(node));
+  } else if (node->isKindOf(SGReplicatorNodeClass)) {
+    renderReplicator(*static_cast<SGReplicatorNode*>(node), item.cache);
   } else if (node->isKindOf(SGSpriteNodeClass)) {
     renderSprite(*static_cast<SGSpriteNode*>(node));
+  } else if (node->isKindOf(SGWrapNodeClass)) {
+    renderWrap(*static_cast<SGWrapNode*>(node), item.cache);
   } else if (node->isKindOf(SGSpaceClass)) {
     static_cast<SGSpace*>(node)->render();
   }

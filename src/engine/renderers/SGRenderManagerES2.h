@@ -15,8 +15,10 @@
 class SGNode;
 class SGOrtho2DSpace;
 class SGParticleSystemNode;
+class SGReplicatorNode;
 class SGSpace;
 class SGSpriteNode;
+class SGWrapNode;
 struct SGSpriteDrawState;
 
 // One translation every draw of a manager is repeated at.
@@ -88,8 +90,8 @@ class SGRenderManagerES2 : public IRenderManager {
   void drawArrays(GLenum mode, GLsizei count, const float* vertices, bool hasTexCoords, bool hasColors);
   void renderNode(nodeItem_t& item);
   void renderOrtho(SGOrtho2DSpace& space, cache_t& cache);
-  void renderReplicator(SGSpace& space, cache_t& cache);
-  void renderWrap(SGSpace& space, cache_t& cache);
+  void renderReplicator(SGReplicatorNode& node, cache_t& cache);
+  void renderWrap(SGWrapNode& node, cache_t& cache);
   // Gives the space's own ES 2.0 manager (if it has one) an offset list.
   void handOffsets(SGSpace& space, const std::vector<SGOffset>& offsets);
   void renderSprite(SGSpriteNode& node);
