@@ -37,6 +37,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline, double goal) {
+  return runWithRatios(argc, argv, {{measured, baseline}}, goal);
+}
+
+int runWithRatios(int argc, char** argv, const std::vector<RatioPair>& pairs, double goal) {
   // Repetitions of the two benchmarks run interleaved, so a busy spell on the machine falls on both alike;
   // flags given on the command line come later and win.
   std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
@@ -47,11 +51,13 @@ int runWithRatio(int argc, char** argv, const std::string& measured, const std::
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto m = reporter.times.find(measured), b = reporter.times.find(baseline);
-  if (m == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return 0;  // filtered out
-  double ratio = m->second / b->second;
-  printf("%s / %s = %.2fx (goal: at most %.2fx) %s\n", measured.c_str(), baseline.c_str(), ratio, goal,
-         ratio <= goal ? "met" : "NOT MET");
+  for (const RatioPair& pair : pairs) {
+    auto m = reporter.times.find(pair.measured), b = reporter.times.find(pair.baseline);
+    if (m == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;  // filtered out
+    double ratio = m->second / b->second;
+    printf("%s / %s = %.2fx (goal: at most %.2fx) %s\n", pair.measured.c_str(), pair.baseline.c_str(), ratio, goal,
+           ratio <= goal ? "met" : "NOT MET");
+  }
   return 0;
 }
 
