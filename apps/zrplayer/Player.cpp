@@ -64,10 +64,10 @@ void Player::createView() {
   if (!m_view) fprintf(stderr, "zrplayer: no OpenGL ES 2.0 context (%s); the game plays undrawn\n", m_viewError.c_str());
 }
 
-bool Player::saveScreenshot(long frame, std::string* error) {
-  if (!m_view || m_options.screenshotFile.empty()) return true;
-  m_savedFrame = frame;
-  return writePNG(m_options.screenshotFile, m_view->width(), m_view->height(), m_view->readPixels(), error);
+void Player::saveScreenshot(long frame) {
+  if (!m_view || m_options.screenshotFile.empty()) return;
+  if (writePNG(m_options.screenshotFile, m_view->width(), m_view->height(), m_view->readPixels(), &m_screenshotError))
+    m_savedFrame = frame;
 }
 
 std::string Player::summary(long frames) const {
@@ -79,6 +79,7 @@ std::string Player::summary(long frames) const {
   if (!m_view) return line + "; nothing was drawn (" + m_viewError + ")";
   line += " into " + m_view->description();
   if (m_options.screenshotFile.empty()) return line + "; no frame was saved (--screenshot FILE saves one)";
+  if (!m_screenshotError.empty()) return line + "; no frame was saved";
   if (m_savedFrame == 0) return line + "; no frame was saved: the frame asked for was never played";
   return line + "; frame " + std::to_string(m_savedFrame) + " was written to " + m_options.screenshotFile;
 }
@@ -143,12 +144,11 @@ void Player::apply(const ReplayEvent& event) {
   }
 }
 
-long Player::run(const volatile bool* stop, bool* saved, std::string* error) {
+long Player::run(const volatile bool* stop) {
   const double step = 1.0 / m_options.fps;
   const auto realStep = std::chrono::duration<double>(step);
   auto next = std::chrono::steady_clock::now();
   long frame = 0;
-  *saved = true;
   for (; !*stop && (!m_options.frames || frame < *m_options.frames); ++frame) {
     if (m_view && !m_view->pollOpen()) break;
     zrplatform::clock::advance(step);
@@ -158,7 +158,7 @@ long Player::run(const volatile bool* stop, bool* saved, std::string* error) {
     // The scripts draw into the view's framebuffer during their update.
     if (m_view) m_view->beginFrame();
     if (m_pauseCount == 0) ZR_Update(m_state, step);
-    if (*saved && m_options.screenshotFrame == frame + 1) *saved = saveScreenshot(frame + 1, error);
+    if (m_options.screenshotFrame == frame + 1) saveScreenshot(frame + 1);
     if (m_view) m_view->endFrame();
     // An open-ended run keeps to real time; a counted one runs as fast as it can.
     if (!m_options.frames) {
@@ -167,7 +167,7 @@ long Player::run(const volatile bool* stop, bool* saved, std::string* error) {
     }
   }
   // By default the last frame, still in the framebuffer.
-  if (*saved && !m_options.screenshotFrame && frame > 0) *saved = saveScreenshot(frame, error);
+  if (!m_options.screenshotFrame && frame > 0) saveScreenshot(frame);
   return frame;
 }
 

@@ -24,9 +24,10 @@ class Player {
   // made. Without a GL context the game still plays, drawing nothing.
   bool start(std::string* error);
   // Plays frames, each drawn into the view, until the frame count is reached, *stop becomes true or the window
-  // closes; returns the frames played. False in *saved (with the reason in *error) when the asked screenshot
-  // could not be written.
-  long run(const volatile bool* stop, bool* saved, std::string* error);
+  // closes; returns the frames played.
+  long run(const volatile bool* stop);
+  // Why the screenshot asked for could not be written; empty when it was (or none was asked for).
+  const std::string& screenshotError() const { return m_screenshotError; }
   // The closing line: how many frames were played, where they were drawn and where the screenshot went.
   std::string summary(long frames) const;
 
@@ -38,7 +39,7 @@ class Player {
   void play();
   void createView();
   // Writes the frame just drawn as the screenshot, when one was asked for.
-  bool saveScreenshot(long frame, std::string* error);
+  void saveScreenshot(long frame);
 
   PlayerOptions m_options;
   BundleLayout m_bundle;
@@ -49,6 +50,7 @@ class Player {
   std::unique_ptr<GameView> m_view;
   std::string m_viewError;
   long m_savedFrame = 0;
+  std::string m_screenshotError;
 };
 
 }  // namespace zrplayer

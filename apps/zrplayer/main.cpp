@@ -36,9 +36,8 @@ int main(int argc, char** argv) {
 
   zrplayer::Player player(*options, *bundle, std::move(events));
   if (!player.start(&error)) return fail(error);
-  bool saved = true;
-  long frames = player.run(&g_stop, &saved, &error);
+  long frames = player.run(&g_stop);
   printf("%s\n", player.summary(frames).c_str());
-  if (!saved) return fail(error);
+  if (!player.screenshotError().empty()) return fail(player.screenshotError());
   return 0;
 }
