@@ -24,7 +24,9 @@ void SGSpace::compute() {
   }
 }
 
-void SGSpace::render() {
+void SGSpace::render() { renderContents(); }
+
+void SGSpace::renderContents() {
   willRender();
   m_renderManager->render();
   didRender();
