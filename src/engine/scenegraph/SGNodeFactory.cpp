@@ -5,6 +5,7 @@
 #include "SGClearNode.h"
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
+#include "SGParticleSystemNode.h"
 #include "SGSpace.h"
 #include "SGSpriteNode.h"
 
@@ -32,7 +33,7 @@ const FactoryEntry kFactory[] = {
     {SGClearNodeClass, make<SGClearNode>},
     {SGColorNodeClass, make<SGColorNode>},
     {SGImageLoaderNodeClass, nullptr},     // SGImageLoaderNode(space.assetManager())
-    {SGParticleSystemNodeClass, nullptr},  // SGParticleSystemNode()
+    {SGParticleSystemNodeClass, make<SGParticleSystemNode>},
     {SGReplicatorNodeClass, nullptr},      // SGReplicatorNode(&space)
     {SGSpaceClass, makeNested<SGSpace>},
     {SGSpriteNodeClass, make<SGSpriteNode>},

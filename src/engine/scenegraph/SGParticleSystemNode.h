@@ -83,13 +83,12 @@ class SGParticleSystemNode : public SGRenderNode {
   // Gives one particle its life span and starting values from the parameter block; its birth time is left alone.
   void randomizeParticle(SGParticle* particle);
 
-  // Brings one particle to `time`: a particle whose age lies strictly between 0 and its life span is alive (filled
-  // by randomizeParticle first if it never was) and is described in `quad`, with its colour premultiplied by its
-  // alpha when `premultiplied`; the answer is then true. Otherwise, once a particle with a birth time of 0 or more
-  // has reached its life span, it is born again at `time` when `spawnParticles` is true and retired (birth time -1)
-  // when it is false; the answer is false and `quad` is left as it was.
-  bool advanceParticle(SGParticle& particle, float time, bool spawnParticles, bool premultiplied,
-                       SGParticleQuad& quad);
+  // Brings one particle to the time `now`: a particle whose age lies strictly between 0 and its life span is alive
+  // (filled by randomizeParticle first if it never was) and is described in `quad`, with its colour premultiplied
+  // by its alpha when `premultiplied`; the answer is then true. Otherwise, once a particle with a birth time of 0 or
+  // more has reached its life span, it is born again at `now` when `spawn` is true and retired (birth time -1) when
+  // it is false; the answer is false and `quad` is left as it was.
+  bool advanceParticle(SGParticle& particle, float now, bool spawn, bool premultiplied, SGParticleQuad& quad);
 
   // The particle records: null and a count of 0 until the first computation, and for a count of 0 or less.
   SGParticle* particles() { return m_particles.get(); }
@@ -128,6 +127,8 @@ class SGParticleSystemNode : public SGRenderNode {
   void allocateParticles();
   void updateParticleSystem();
   void generateParticles();
+  // The quad of a living particle at `age`.
+  void describeParticle(const SGParticle& particle, float age, bool premultiplied, SGParticleQuad& quad) const;
 
   std::unique_ptr<SGParticle[], FreeDeleter> m_particles;
   int32_t m_particleCount = 0;
