@@ -54,7 +54,8 @@ struct GoldenScene {
   SceneBuilder build;
 };
 
-// Every golden scene, in a fixed order.
+// Every golden scene, in a fixed order. Building "particles" makes a generator of fixed seed the engine's
+// (zrSetEngineRandom), so its particles are born and live the same on every run.
 const std::vector<GoldenScene>& goldenScenes();
 // The scene of that name; the test fails when there is none.
 const GoldenScene& goldenScene(std::string_view name);

@@ -102,7 +102,7 @@ void drawNode(SGES1Functions& gl, SGRenderNode* node) {
   else if (bits & SGOrtho2DSpaceClass)
     drawOrtho(gl, *static_cast<SGOrtho2DSpace*>(node));
   else if (bits & SGParticleSystemNodeClass)
-    ;  // PARTICLES-PENDING SGES1DrawParticles(gl, *static_cast<SGParticleSystemNode*>(node));
+    SGES1DrawParticles(gl, *static_cast<SGParticleSystemNode*>(node));
   else if (bits & SGReplicatorNodeClass)
     drawReplicator(gl, *static_cast<SGReplicatorNode*>(node));
   else if (bits & SGSpriteNodeClass)
