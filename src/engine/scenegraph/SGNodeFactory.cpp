@@ -8,6 +8,7 @@
 #include "SGParticleSystemNode.h"
 #include "SGSpace.h"
 #include "SGSpriteNode.h"
+#include "SGStringToImageNode.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const FactoryEntry kFactory[] = {
     {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
     {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
     {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
-    {SGStringToImageNodeClass, nullptr},   // SGStringToImageNode(space.assetManager())
+    {SGStringToImageNodeClass, [](SGSpace& space) -> SGNode* { return new SGStringToImageNode(space.assetManager()); }},
     {SGWrapNodeClass, nullptr},            // SGWrapNode(&space)
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };
