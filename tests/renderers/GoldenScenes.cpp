@@ -16,6 +16,7 @@
 #include "SGWrapNode.h"
 #include "ZRGLContext.h"
 #include "ZRRandom.h"
+#include "ZRTextImage.h"
 
 #ifndef ZR_GOLDEN_DIR
 #error "ZR_GOLDEN_DIR names the folder of the golden PNGs"
@@ -285,15 +286,27 @@ void particles(SGSpace& frame, const SceneTextures& textures) {
          3.0f);
 }
 
+// Text at its own size, tinted, over a coloured clear; and the same text turned and stretched.
+void text(SGSpace& frame, const SceneTextures& textures) {
+  addClear(frame, SGColor{0.1f, 0.2f, 0.5f, 1.0f});
+  const auto width = static_cast<float>(textures.text.getWidth());
+  const auto height = static_cast<float>(textures.text.getHeight());
+  addSprite(frame, {.x = 32, .y = 46, .width = width, .height = height, .color = {1, 0.8f, 0, 1},
+                    .image = &textures.text});
+  addSprite(frame, {.x = 32, .y = 16, .width = width * 1.25f, .height = height, .image = &textures.text,
+                    .angle = 15});
+}
+
 }  // namespace
 
 SceneTextures::SceneTextures()
     : quad(makeTexture(2, 2, {{0, 0, 255, 255}, {255, 255, 255, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}}, false)),
       ramp(makeTexture(8, 8, rampTexels(), false)),
-      premultiplied(makeTexture(2, 2, std::vector<Rgba>(4, Rgba{128, 64, 0, 128}), true)) {}
+      premultiplied(makeTexture(2, 2, std::vector<Rgba>(4, Rgba{128, 64, 0, 128}), true)),
+      text(ZRImageFromString("Zr", "DejaVu Sans", 16.0f, ZRTextAlignmentCenter, true, 40.0f, 24.0f)) {}
 
 SceneTextures::~SceneTextures() {
-  for (SGImage* image : {&quad, &ramp, &premultiplied}) image->freeImage();
+  for (SGImage* image : {&quad, &ramp, &premultiplied, &text}) image->freeImage();
 }
 
 const std::vector<GoldenScene>& goldenScenes() {
@@ -311,6 +324,7 @@ const std::vector<GoldenScene>& goldenScenes() {
       {"replicators", replicators},
       {"wraps", wraps},
       {"particles", particles},
+      {"text", text},
   };
   return scenes;
 }

@@ -39,6 +39,8 @@ struct SceneTextures {
   SGImage ramp;
   // 2 × 2 premultiplied: every texel (0.5, 0.25, 0, 0.5).
   SGImage premultiplied;
+  // "Zr" in white, 16-point DejaVu Sans, centred in a 40 × 24 box (as the string-to-image node makes it).
+  SGImage text;
 
   SceneTextures();  // needs a current context
   ~SceneTextures();  // deletes the textures; the context must still be current
