@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RatioReporter.h"
+#include "PeerReporter.h"
 #include "SGMatrix4.h"
 #include "SGOrtho2DSpace.h"
 #include "SGRenderManagerES2.h"
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
   g_image = SGImage(SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, 16, 16, texels.data()), 16, 16,
                     SGTextureRect{0, 0, 1, 1}, 0);
 
-  std::vector<zrbench::RatioPair> pairs;
+  benchmark::Initialize(&argc, argv);
+  std::vector<zrbench::Comparison> comparisons;
   for (int count : kCounts) {
     std::string manager = "SpritesThroughManager/" + std::to_string(count);
     std::string direct = "SpritesByDirectCalls/" + std::to_string(count);
@@ -128,9 +129,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark(direct.c_str(), DirectCalls, count)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
-    pairs.push_back({manager, direct});
+    comparisons.push_back({manager, direct,
+                           "a frame of " + std::to_string(count) + " sprites through the ES 2.0 manager against the "
+                           "same GL calls made directly", 1.5, "at most 1.5x"});
   }
-  int status = zrbench::runWithRatios(argc, argv, pairs, 1.5);
+  zrbench::PeerReporter reporter(std::move(comparisons));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printComparisons();
+  benchmark::Shutdown();
   g_image.freeImage();
-  return status;
+  return 0;
 }

@@ -9,9 +9,14 @@
 
 #include "SGClearNode.h"
 #include "SGOrtho2DSpace.h"
+#include "SGParticleSystemNode.h"
+#include "SGReplicatorNode.h"
 #include "SGScene.h"
 #include "SGSpriteNode.h"
+#include "SGWrapNode.h"
 #include "ZRGLContext.h"
+#include "ZRRandom.h"
+#include "ZRTextImage.h"
 
 #ifndef ZR_GOLDEN_DIR
 #error "ZR_GOLDEN_DIR names the folder of the golden PNGs"
@@ -186,15 +191,122 @@ void nestedSpaces(SGSpace& frame, const SceneTextures&) {
   frame.sortRenderNodes();
 }
 
+template <class Space>
+Space& addSpace(SGSpace& parent) {
+  auto* space = new Space(&parent);
+  parent.addNode(space);
+  return *space;
+}
+
+// Three copies a step of 10 upwards; two copies a step of 12 to the right; and no copies at all.
+void replicators(SGSpace& frame, const SceneTextures&) {
+  auto& upwards = addSpace<SGReplicatorNode>(frame);
+  upwards.copies.setValue(3);
+  upwards.spacing.setValue(10.0f);
+  upwards.angle.setValue(90.0f);
+  addSprite(upwards, {.x = 12, .y = 12, .width = 8, .height = 8});
+  auto& rightwards = addSpace<SGReplicatorNode>(frame);
+  rightwards.copies.setValue(2);
+  rightwards.spacing.setValue(12.0f);
+  addSprite(rightwards, {.x = 40, .y = 12, .width = 8, .height = 8, .color = {0, 1, 0, 1}});
+  auto& none = addSpace<SGReplicatorNode>(frame);
+  none.copies.setValue(0);
+  addSprite(none, {.x = 40, .y = 40, .width = 8, .height = 8, .color = {1, 0, 0, 1}});
+}
+
+// A frame-wide wrap on x only, placed right of centre, so its copy goes a width to the left; and one on both
+// axes, placed near the origin, whose copies go a width right, a height up, and both.
+void wraps(SGSpace& frame, const SceneTextures&) {
+  auto& horizontal = addSpace<SGWrapNode>(frame);
+  horizontal.x.setValue(40.0f);
+  horizontal.wrapWidth.setValue(static_cast<float>(kFrameSize));
+  horizontal.wrapHeight.setValue(static_cast<float>(kFrameSize));
+  horizontal.wrapX.setValue(true);
+  addSprite(horizontal, {.x = 60, .y = 40, .width = 16, .height = 8});
+  auto& both = addSpace<SGWrapNode>(frame);
+  both.x.setValue(10.0f);
+  both.y.setValue(10.0f);
+  both.wrapWidth.setValue(static_cast<float>(kFrameSize));
+  both.wrapHeight.setValue(static_cast<float>(kFrameSize));
+  both.wrapX.setValue(true);
+  both.wrapY.setValue(true);
+  addSprite(both, {.x = 4, .y = 4, .width = 16, .height = 16, .color = {1, 0, 0, 1}});
+}
+
+struct EmitterSpec {
+  int count;
+  float x, y;
+  float direction, speed;
+  float gravityY = 0.0f;
+  float angularVelocity = 0.0f;
+  const SGImage* image = nullptr;
+};
+
+SGParticleSystemNode& addEmitter(SGSpace& space, const EmitterSpec& spec) {
+  auto* emitter = static_cast<SGParticleSystemNode*>(space.createNode(SGParticleSystemNodeClass));
+  emitter->numParticles.setValue(spec.count);
+  emitter->x.setValue(spec.x);
+  emitter->y.setValue(spec.y);
+  emitter->direction.setValue(spec.direction);
+  emitter->speed.setValue(spec.speed);
+  emitter->gravityY.setValue(spec.gravityY);
+  emitter->angularVelocity.setValue(spec.angularVelocity);
+  if (spec.image) emitter->image.setValue(*spec.image, true);
+  emitter->lifetime.setValue(2.0f);
+  emitter->lifestart.setValue(2.0f);
+  emitter->size.setValue(4.0f);
+  emitter->sizeTarget.setValue(8.0f);
+  emitter->sizeTransitionTime.setValue(2.0f);
+  emitter->color.setColorValue(SGColor{1.0f, 1.0f, 0.0f, 1.0f});
+  emitter->colorTarget.setColorValue(SGColor{0.0f, 0.5f, 1.0f, 0.5f});
+  emitter->colorTransitionTime.setValue(2.0f);
+  emitter->spawnParticles.setValue(true);
+  return *emitter;
+}
+
+// Takes the particles through the frames before `time`, a quarter second apart (first births between 0 and 2,
+// rebirths when a life ends), so the frame drawn at `time` shows them at many ages.
+void warmUp(SGParticleSystemNode& emitter, float time) {
+  emitter.compute();
+  SGParticleQuad quad{};
+  for (float t = 0.25f; t < time; t += 0.25f)
+    for (int i = 0; i < emitter.particleCount(); ++i) emitter.advanceParticle(emitter.particles()[i], t, true, false, quad);
+  emitter.time.setValue(time);
+}
+
+// Two emitters at time 3: plain squares drifting right, and textured ones thrown up under gravity, turning. Birth
+// times and life spans come from a fixed seed.
+void particles(SGSpace& frame, const SceneTextures& textures) {
+  static ZRRandom seeded(1);
+  seeded.seed(20261214);
+  zrSetEngineRandom(&seeded);
+  warmUp(addEmitter(frame, {.count = 24, .x = 6, .y = 48, .direction = 0, .speed = 18}), 3.0f);
+  warmUp(addEmitter(frame, {.count = 24, .x = 8, .y = 8, .direction = 45, .speed = 30, .gravityY = -20,
+                            .angularVelocity = 45, .image = &textures.quad}),
+         3.0f);
+}
+
+// Text at its own size, tinted, over a coloured clear; and the same text turned and stretched.
+void text(SGSpace& frame, const SceneTextures& textures) {
+  addClear(frame, SGColor{0.1f, 0.2f, 0.5f, 1.0f});
+  const auto width = static_cast<float>(textures.text.getWidth());
+  const auto height = static_cast<float>(textures.text.getHeight());
+  addSprite(frame, {.x = 32, .y = 46, .width = width, .height = height, .color = {1, 0.8f, 0, 1},
+                    .image = &textures.text});
+  addSprite(frame, {.x = 32, .y = 16, .width = width * 1.25f, .height = height, .image = &textures.text,
+                    .angle = 15});
+}
+
 }  // namespace
 
 SceneTextures::SceneTextures()
     : quad(makeTexture(2, 2, {{0, 0, 255, 255}, {255, 255, 255, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}}, false)),
       ramp(makeTexture(8, 8, rampTexels(), false)),
-      premultiplied(makeTexture(2, 2, std::vector<Rgba>(4, Rgba{128, 64, 0, 128}), true)) {}
+      premultiplied(makeTexture(2, 2, std::vector<Rgba>(4, Rgba{128, 64, 0, 128}), true)),
+      text(ZRImageFromString("Zr", "DejaVu Sans", 16.0f, ZRTextAlignmentCenter, true, 40.0f, 24.0f)) {}
 
 SceneTextures::~SceneTextures() {
-  for (SGImage* image : {&quad, &ramp, &premultiplied}) image->freeImage();
+  for (SGImage* image : {&quad, &ramp, &premultiplied, &text}) image->freeImage();
 }
 
 const std::vector<GoldenScene>& goldenScenes() {
@@ -209,6 +321,10 @@ const std::vector<GoldenScene>& goldenScenes() {
       {"tiling", tiling},
       {"ortho_rotation", orthoRotation},
       {"nested_spaces", nestedSpaces},
+      {"replicators", replicators},
+      {"wraps", wraps},
+      {"particles", particles},
+      {"text", text},
   };
   return scenes;
 }

@@ -39,6 +39,8 @@ struct SceneTextures {
   SGImage ramp;
   // 2 × 2 premultiplied: every texel (0.5, 0.25, 0, 0.5).
   SGImage premultiplied;
+  // "Zr" in white, 16-point DejaVu Sans, centred in a 40 × 24 box (as the string-to-image node makes it).
+  SGImage text;
 
   SceneTextures();  // needs a current context
   ~SceneTextures();  // deletes the textures; the context must still be current
@@ -54,7 +56,8 @@ struct GoldenScene {
   SceneBuilder build;
 };
 
-// Every golden scene, in a fixed order.
+// Every golden scene, in a fixed order. Building "particles" makes a generator of fixed seed the engine's
+// (zrSetEngineRandom), so its particles are born and live the same on every run.
 const std::vector<GoldenScene>& goldenScenes();
 // The scene of that name; the test fails when there is none.
 const GoldenScene& goldenScene(std::string_view name);

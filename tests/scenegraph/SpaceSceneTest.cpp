@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "SGOrtho2DSpace.h"
-#include "SGRenderManagerES2.h"
 #include "SGRendererSwitch.h"
 #include "SceneGraphTestSupport.h"
 
@@ -30,6 +29,7 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
       { SG.arithmeticNode, "node", false }, { SG.clearNode, "renderNode", true }, { SG.colorNode, "node", false },
       { SG.space, "space", true }, { SG.imageFlipNode, "node", false },
       { SG.particleSystemNode, "renderNode", true },
+      { SG.spriteNode, "renderNode", true }, { SG.stringToImageNode, "node", false },
     }
     local children, renderNodes = 0, 0
     for _, c in ipairs(made) do
@@ -51,7 +51,8 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
   EXPECT_EQ(static_cast<double>(space->childNodes().size()), number("childCount"));
   const SGNodeClass expected[] = {SGArithmeticNodeClass, SGClearNodeClass | SGRenderNodeClass, SGColorNodeClass,
                                   SGSpaceClass | SGRenderNodeClass, SGImageFlipNodeClass,
-                                  SGParticleSystemNodeClass | SGRenderNodeClass};
+                                  SGParticleSystemNodeClass | SGRenderNodeClass, SGSpriteNodeClass | SGRenderNodeClass,
+                                  SGStringToImageNodeClass};
   for (size_t i = 0; i < space->childNodes().size(); ++i) EXPECT_EQ(space->childNodes()[i]->classBits(), expected[i]);
   EXPECT_EQ(recorder(space->renderManager()).nodes(), space->renderNodes());
   run("scene:delete()");
@@ -186,8 +187,8 @@ TEST_F(SpaceSceneTest, EachSceneAndSpaceTakesTheManagerTheSwitchChoseWhenItWasBu
   SGScene* scene = this->scene("scene");
   EXPECT_EQ(recorder(scene->renderManager()).flavour(), SGRendererFlavour::ES1);
   EXPECT_EQ(recorder(scene->defaultSpace().renderManager()).flavour(), SGRendererFlavour::ES1);
-  EXPECT_NE(dynamic_cast<const SGRenderManagerES2*>(&space("later")->renderManager()), nullptr);
-  EXPECT_NE(dynamic_cast<const SGRenderManagerES2*>(&space("nested")->renderManager()), nullptr);
+  EXPECT_EQ(recorder(space("later")->renderManager()).flavour(), SGRendererFlavour::ES2);
+  EXPECT_EQ(recorder(space("nested")->renderManager()).flavour(), SGRendererFlavour::ES2);
   run("scene:delete()");
 }
 

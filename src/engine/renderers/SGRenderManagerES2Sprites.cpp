@@ -48,21 +48,15 @@ void SGRenderManagerES2::renderTexturedSprite(const SGSpriteDrawState& params) {
 }
 
 void SGRenderManagerES2::renderFixedSprite(const SGSpriteDrawState& params) {
-  const SGImage& image = params.image;
-  SGTextureRect rect = image.rect;
-  float hw = params.rect.halfWidth, hh = params.rect.halfHeight;
-  if (params.horizontalWrapping == SGWrapCrop)
-    hw = SGClampAxisToNaturalSize(hw, image.getWidth(), params.horizontalAnchor, true, rect);
-  if (params.verticalWrapping == SGWrapCrop)
-    hh = SGClampAxisToNaturalSize(hh, image.getHeight(), params.verticalAnchor, false, rect);
+  const SGSpriteExtent extent = SGCroppedExtent(params);
   float strip[16];
-  texturedStrip(hw, hh, rect, strip);
-  bindTexture(image.texture);
+  texturedStrip(extent.halfWidth, extent.halfHeight, extent.rect, strip);
+  bindTexture(params.image.texture);
   drawArrays(GL_TRIANGLE_STRIP, 4, strip, true, false);
 }
 
 void SGRenderManagerES2::renderTiledSprite(SGSpriteNode& node, const SGSpriteDrawState& params) {
-  if (!SGUpdateSpriteTiles(params, true, node.tileCache)) return;
+  if (!SGUpdateTileGeometry(params, node.tileCache, SGTilePlacement::AroundCentre)) return;
   bindTexture(params.image.texture);
   drawArrays(GL_TRIANGLES, node.tileCache.vertexCount, node.tileCache.vertices.data(), true, false);
 }

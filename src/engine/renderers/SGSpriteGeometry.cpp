@@ -1,111 +1,134 @@
 #include "SGSpriteGeometry.h"
 
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// One axis of the tile layout: the tile starts along it, the extent of each and the texture fraction it shows.
-struct AxisTile {
+// Wrap mode 1 on one axis: a sprite at least half the natural size shrinks to it and keeps the whole rectangle
+// (answer 1); a smaller one keeps its size and answers the share of the rectangle it shows.
+float naturalCrop(float& half, int32_t natural) {
+  const float naturalHalf = static_cast<float>(natural) * 0.5f;
+  if (half >= naturalHalf || naturalHalf <= 0.0f) {
+    half = naturalHalf;
+    return 1.0f;
+  }
+  return half / naturalHalf;
+}
+
+// One column or row of tiles: where it starts, how long it is, and the share of the tile's texture it shows.
+struct Segment {
   float start;
-  float extent;
+  float length;
   float fraction;  // 1 for a whole tile
 };
 
-// Tiles of size `tile` over `total`, the last one cut short.
-std::vector<AxisTile> tilesAlong(float total, int32_t tile) {
-  std::vector<AxisTile> tiles;
-  const float size = static_cast<float>(tile);
-  const int count = static_cast<int>(std::ceil(total / size));
-  for (int i = 0; i < count; ++i) {
-    float start = static_cast<float>(i) * size;
-    float remaining = total - start;
-    if (remaining >= size)
-      tiles.push_back({start, size, 1.0f});
+// The segments along one axis and the distance from the sprite's centre to the first one's start.
+struct Axis {
+  std::vector<Segment> segments;
+  float origin = 0.0f;
+};
+
+constexpr double kMostTiles = static_cast<double>(INT_MAX / 6 / 4);
+
+// A tiled axis: whole tiles from 0, the last one cut to what remains. False when there are too many to count.
+bool tiledAxis(float half, int32_t tile, Axis& axis) {
+  const float full = 2.0f * half;
+  const double count = std::ceil(static_cast<double>(full) / tile);
+  if (!(count <= kMostTiles)) return false;  // also refuses NaN
+  for (int i = 0; i < static_cast<int>(count); ++i) {
+    const float start = static_cast<float>(i) * static_cast<float>(tile);
+    const float remaining = full - start;
+    if (remaining >= static_cast<float>(tile))
+      axis.segments.push_back({start, static_cast<float>(tile), 1.0f});
     else
-      tiles.push_back({start, remaining, remaining / size});
+      axis.segments.push_back({start, remaining, remaining / static_cast<float>(tile)});
   }
-  return tiles;
+  axis.origin = -half;
+  return true;
 }
 
-// An axis that is not tiled: one span over its whole drawn extent. A cropped axis (mode 1) is clamped to the
-// natural size first, cropping `rect`.
-AxisTile untiledAxis(const SGSpriteDrawState& state, bool horizontal, SGTextureRect& rect) {
-  const SGImage& image = state.image;
-  float half = horizontal ? state.rect.halfWidth : state.rect.halfHeight;
-  int32_t mode = horizontal ? state.horizontalWrapping : state.verticalWrapping;
-  if (mode == SGWrapCrop) {
-    half = SGClampAxisToNaturalSize(half, horizontal ? image.getWidth() : image.getHeight(),
-                                    horizontal ? state.horizontalAnchor : state.verticalAnchor, horizontal, rect);
-  }
-  return {0.0f, 2.0f * half, 1.0f};
+// An axis that is not tiled: one segment over the sprite, or over at most the image's natural size in mode 1.
+Axis singleAxis(float half, int32_t mode, int32_t natural) {
+  Axis axis;
+  const float fraction = mode == SGWrapCrop ? naturalCrop(half, natural) : 1.0f;
+  axis.segments.push_back({0.0f, 2.0f * half, fraction});
+  axis.origin = -half;
+  return axis;
 }
 
-void crop(SGTextureRect& rect, float fraction, int32_t anchor, bool horizontal) {
-  if (fraction >= 1.0f) return;
-  if (horizontal)
-    rect.cropHorizontally(fraction, static_cast<SGAnchorMode>(anchor));
-  else
-    rect.cropVertically(fraction, static_cast<SGAnchorMode>(anchor));
+bool buildAxis(bool tiled, float half, int32_t tile, int32_t mode, int32_t natural, Axis& axis) {
+  if (tiled) return tile >= 1 && tiledAxis(half, tile, axis);
+  axis = singleAxis(half, mode, natural);
+  return true;
 }
 
-void appendTile(std::vector<float>& out, float x, float y, float width, float height, const SGTextureRect& t) {
-  const float bl[4] = {x, y, t.x0, t.y0};
-  const float br[4] = {x + width, y, t.x1, t.y0};
-  const float tl[4] = {x, y + height, t.x0, t.y1};
-  const float tr[4] = {x + width, y + height, t.x1, t.y1};
-  for (const float* v : {bl, br, tl, br, tl, tr}) out.insert(out.end(), v, v + 4);
-}
-
-void buildTiles(const SGSpriteDrawState& state, bool centred, SGSpriteTileCache& cache) {
-  const SGImage& image = state.image;
-  const bool tileX = state.horizontalWrapping == SGWrapTile;
-  const bool tileY = state.verticalWrapping == SGWrapTile;
-  SGTextureRect base = image.rect;
-  std::vector<AxisTile> columns =
-      tileX ? tilesAlong(2.0f * state.rect.halfWidth, image.width) : std::vector{untiledAxis(state, true, base)};
-  std::vector<AxisTile> rows =
-      tileY ? tilesAlong(2.0f * state.rect.halfHeight, image.height) : std::vector{untiledAxis(state, false, base)};
-  const float originX = -(tileX ? state.rect.halfWidth : columns.front().extent / 2.0f);
-  const float originY = -(tileY ? state.rect.halfHeight : rows.front().extent / 2.0f);
-  const float shiftX = centred ? originX : 0.0f;
-  const float shiftY = centred ? originY : 0.0f;
-
-  cache.vertices.clear();
-  for (const AxisTile& row : rows) {
-    for (const AxisTile& column : columns) {
-      SGTextureRect rect = base;
-      crop(rect, column.fraction, state.horizontalAnchor, true);
-      crop(rect, row.fraction, state.verticalAnchor, false);
-      appendTile(cache.vertices, shiftX + column.start, shiftY + row.start, column.extent, row.extent, rect);
-    }
-  }
-  cache.vertexCount = static_cast<int32_t>(cache.vertices.size() / 4);
-  cache.originX = centred ? 0.0f : originX;
-  cache.originY = centred ? 0.0f : originY;
+// Writes one vertex (x, y, s, t).
+float* vertex(float* out, float x, float y, float s, float t) {
+  out[0] = x;
+  out[1] = y;
+  out[2] = s;
+  out[3] = t;
+  return out + 4;
 }
 
 }  // namespace
 
-float SGClampAxisToNaturalSize(float halfExtent, int32_t naturalSize, int32_t anchor, bool horizontal,
-                               SGTextureRect& rect) {
-  const float naturalHalf = static_cast<float>(naturalSize) / 2.0f;
-  if (naturalHalf <= 0.0f) return 0.0f;  // an image with no extent on this axis shows nothing of it
-  if (halfExtent >= naturalHalf) return naturalHalf;
-  crop(rect, halfExtent / naturalHalf, anchor, horizontal);
-  return halfExtent;
+SGSpriteExtent SGCroppedExtent(const SGSpriteDrawState& state) {
+  SGSpriteExtent extent{state.rect.halfWidth, state.rect.halfHeight, state.image.rect};
+  if (state.horizontalWrapping == SGWrapCrop) {
+    const float fraction = naturalCrop(extent.halfWidth, state.image.getWidth());
+    if (fraction != 1.0f) extent.rect.cropHorizontally(fraction, static_cast<SGAnchorMode>(state.horizontalAnchor));
+  }
+  if (state.verticalWrapping == SGWrapCrop) {
+    const float fraction = naturalCrop(extent.halfHeight, state.image.getHeight());
+    if (fraction != 1.0f) extent.rect.cropVertically(fraction, static_cast<SGAnchorMode>(state.verticalAnchor));
+  }
+  return extent;
 }
 
-bool SGUpdateSpriteTiles(const SGSpriteDrawState& state, bool centred, SGSpriteTileCache& cache) {
-  // The tile size comes from the scripts and defaults to 0; a tile below one pixel would make the tile count
-  // infinite or negative.
-  if ((state.horizontalWrapping == SGWrapTile && state.image.width < 1) ||
-      (state.verticalWrapping == SGWrapTile && state.image.height < 1)) {
-    cache = SGSpriteTileCache{};
+bool SGUpdateTileGeometry(const SGSpriteDrawState& state, SGSpriteTileCache& cache, SGTilePlacement placement) {
+  const bool tileColumns = state.horizontalWrapping == SGWrapTile;
+  const bool tileRows = state.verticalWrapping == SGWrapTile;
+  if ((tileColumns && state.image.width < 1) || (tileRows && state.image.height < 1)) return false;
+  const SGSpriteTileKey key = SGSpriteTileKey::of(state);
+  if (cache.key.matches(key) && !cache.vertices.empty()) return true;
+
+  Axis columns, rows;
+  if (!buildAxis(tileColumns, state.rect.halfWidth, state.image.width, state.horizontalWrapping,
+                 state.image.getWidth(), columns) ||
+      !buildAxis(tileRows, state.rect.halfHeight, state.image.height, state.verticalWrapping,
+                 state.image.getHeight(), rows))
     return false;
+  const double tiles = static_cast<double>(columns.segments.size()) * static_cast<double>(rows.segments.size());
+  if (tiles > kMostTiles) return false;
+
+  const float shiftX = placement == SGTilePlacement::AroundCentre ? columns.origin : 0.0f;
+  const float shiftY = placement == SGTilePlacement::AroundCentre ? rows.origin : 0.0f;
+  std::vector<float> vertices(static_cast<size_t>(tiles) * 6 * 4);
+  float* out = vertices.data();
+  for (const Segment& row : rows.segments) {
+    for (const Segment& column : columns.segments) {
+      SGTextureRect r = state.image.rect;
+      if (column.fraction != 1.0f)
+        r.cropHorizontally(column.fraction, static_cast<SGAnchorMode>(state.horizontalAnchor));
+      if (row.fraction != 1.0f) r.cropVertically(row.fraction, static_cast<SGAnchorMode>(state.verticalAnchor));
+      const float left = column.start + shiftX, right = left + column.length;
+      const float bottom = row.start + shiftY, top = bottom + row.length;
+      // bottom-left, bottom-right, top-left, bottom-right, top-left, top-right
+      out = vertex(out, left, bottom, r.x0, r.y0);
+      out = vertex(out, right, bottom, r.x1, r.y0);
+      out = vertex(out, left, top, r.x0, r.y1);
+      out = vertex(out, right, bottom, r.x1, r.y0);
+      out = vertex(out, left, top, r.x0, r.y1);
+      out = vertex(out, right, top, r.x1, r.y1);
+    }
   }
-  SGSpriteTileKey key = SGSpriteTileKey::of(state);
-  if (cache.vertexCount > 0 && key.matches(cache.key)) return true;
-  buildTiles(state, centred, cache);
+  cache.vertices = std::move(vertices);
+  cache.vertexCount = static_cast<int32_t>(tiles) * 6;
+  cache.originX = columns.origin;
+  cache.originY = rows.origin;
   cache.key = key;
   return true;
 }

@@ -1,18 +1,28 @@
-// Sprite geometry shared by the render managers: the crop of an axis shown at the image's natural size, and the
-// tile geometry of a tiled sprite.
+// Sprite geometry shared by the OpenGL ES 1.1 and 2.0 render managers: the crops of wrap mode 1 and the tile
+// geometry of wrap mode 2, kept in the sprite's tile cache.
 #pragma once
 
 #include "SGSpriteNode.h"
 
-// One axis of a sprite whose image keeps its natural size: when the half extent is at least half the natural
-// size it becomes that, otherwise the texture rectangle is cropped on that axis by the anchor. horizontal picks
-// the axis. Returns the half extent to draw.
-float SGClampAxisToNaturalSize(float halfExtent, int32_t naturalSize, int32_t anchor, bool horizontal,
-                               SGTextureRect& rect);
+// What a sprite shows when an axis in wrap mode 1 (crop) is drawn: its half size and texture rectangle.
+struct SGSpriteExtent {
+  float halfWidth;
+  float halfHeight;
+  SGTextureRect rect;
+};
 
-// Brings a tiled sprite's geometry (x, y, s, t a vertex, six vertices a tile, as GL_TRIANGLES) up to date with its
-// draw state, building it again only when the cache's key no longer matches. centred puts the first column and
-// row at minus the drawn half extents, with a zero drawing offset; otherwise they start at 0 and the drawing
-// offset holds the minus half extents. False, with the cache emptied, when a tiled axis has a tile size below 1:
-// there is nothing to draw.
-bool SGUpdateSpriteTiles(const SGSpriteDrawState& state, bool centred, SGSpriteTileCache& cache);
+// For each axis in mode 1: a sprite at least as large as half the image's natural size shrinks to it (the image
+// shows at its own size); a smaller one crops the rectangle to its share of it, by the axis's anchor. Other axes
+// keep the sprite's half size and the whole rectangle (stretched).
+SGSpriteExtent SGCroppedExtent(const SGSpriteDrawState& state);
+
+// Where tile vertices are placed: from (0, 0), to be drawn translated by the cache's origin, or already moved by
+// the origin so that they lie around the sprite's centre.
+enum class SGTilePlacement { FromCorner, AroundCentre };
+
+// Brings the sprite's tile geometry up to date: rebuilt only when the half size, tile size, texture or texture
+// rectangle differ from what it was built from. Six vertices (x, y, s, t) per tile, the last column and row cut
+// short and cropped by the anchors. Answers false, leaving the cache alone, when a tiled axis has a tile size
+// below 1 (there is no tile to repeat) or the tile count is beyond what an int holds; the sprite then draws
+// nothing.
+bool SGUpdateTileGeometry(const SGSpriteDrawState& state, SGSpriteTileCache& cache, SGTilePlacement placement);
