@@ -14,11 +14,10 @@ namespace {
 
 class GoldenScenesES2 : public zrtest::ES2Test, public ::testing::WithParamInterface<golden::GoldenScene> {
  protected:
-  static std::vector<uint8_t> renderScene(const golden::GoldenScene& scene) {
+  static std::vector<uint8_t> renderScene(const golden::GoldenScene& scene, int frames) {
     golden::SceneTextures textures;
     golden::ScenePtr built = golden::buildScene(scene, textures);
-    // A second frame draws from the caches the first filled.
-    return golden::renderFrame(*built, *s_context, 2);
+    return golden::renderFrame(*built, *s_context, frames);
   }
 };
 
@@ -38,18 +37,20 @@ std::vector<uint8_t> readGolden(const std::string& path) {
   return frame;
 }
 
-// True when every neighbour of (x, y) has (x, y)'s colour: no edge passes within a pixel of it.
+// True when every neighbour of (x, y) has exactly (x, y)'s colour: no edge passes within a pixel of it, not even
+// the faint one of a nearly transparent particle.
 bool awayFromEdges(const std::vector<uint8_t>& frame, int x, int y) {
   const golden::Pixel centre = golden::pixelAt(frame, x, y);
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
-      if (!golden::near(golden::pixelAt(frame, x + dx, y + dy), centre)) return false;
+      if (golden::pixelAt(frame, x + dx, y + dy) != centre) return false;
   return true;
 }
 
 TEST_P(GoldenScenesES2, MatchesItsGoldenFrame) {
   const golden::GoldenScene& scene = GetParam();
-  std::vector<uint8_t> frame = renderScene(scene);
+  // A second frame draws from the caches the first filled.
+  std::vector<uint8_t> frame = renderScene(scene, 2);
   EXPECT_EQ(golden::compareWithGolden(frame, golden::goldenPath(scene.name, "es2")), "");
 }
 
@@ -59,7 +60,8 @@ TEST_P(GoldenScenesES2, MatchesTheES1FrameAwayFromEdges) {
   if (!std::filesystem::exists(es1Path)) GTEST_SKIP() << "no ES 1.1 golden frame at " << es1Path;
   const std::vector<uint8_t> es1 = readGolden(es1Path);
   ASSERT_EQ(es1.size(), static_cast<size_t>(golden::kFrameSize * golden::kFrameSize * 4));
-  const std::vector<uint8_t> es2 = renderScene(scene);
+  // One frame, as the ES 1.1 golden frames are drawn: particles change from frame to frame.
+  const std::vector<uint8_t> es2 = renderScene(scene, 1);
   int compared = 0, differing = 0;
   for (int y = 1; y < golden::kFrameSize - 1; ++y) {
     for (int x = 1; x < golden::kFrameSize - 1; ++x) {

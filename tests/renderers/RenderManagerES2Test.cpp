@@ -6,9 +6,10 @@
 
 #include "ES2Stage.h"
 #include "SGImageBuffer.h"
+#include "SGParticleSystemNode.h"
+#include "SGRendererSwitch.h"
 #include "SGMatrix4.h"
 #include "SGRenderManagerES2.h"
-#include "SGSpriteGeometry.h"
 
 namespace {
 
@@ -210,6 +211,31 @@ TEST_F(RenderManagerES2, TilingByATileSizeBelowOneDrawsNothing) {
     EXPECT_TRUE(counter.counts().draws.empty()) << c.tileWidth << "x" << c.tileHeight;
   }
   image.freeImage();
+}
+
+TEST_F(RenderManagerES2, SettingUpAgainInAContextThatDrewLeavesNoArrayOn) {
+  {
+    ES2Stage stage;
+    auto* system = static_cast<SGParticleSystemNode*>(stage.space().createNode(SGParticleSystemNodeClass));
+    system->numParticles.setValue(3);
+    stage.render();  // particles draw from a colour array
+  }
+  SGRenderManagerES2_tearDownGL();
+  SGRenderManagerES2_setUpGL();
+  ES2Stage stage;
+  stage.sprite(10, 10, 8, 8, kRed);
+  stage.render();
+  EXPECT_EQ(stage.at(10, 10), kRedPixel);
+}
+
+TEST_F(RenderManagerES2, ScenesAndSpacesBuiltWhileTheSwitchIsSetTakeThisManager) {
+  for (bool es2 : {true, false}) {
+    ZRShouldUseGLES2 = es2;
+    std::unique_ptr<SGScene, ReleaseObject> scene(new SGScene(nullptr, nullptr));
+    SGSpace* space = scene->createSpace(SGSpaceClass);
+    for (const IRenderManager* manager : {&scene->renderManager(), &space->renderManager()})
+      EXPECT_EQ(dynamic_cast<const SGRenderManagerES2*>(manager) != nullptr, es2);
+  }
 }
 
 }  // namespace

@@ -187,6 +187,9 @@ void SGRenderManagerES2::setUpGL() {
 
   _currentVertPosAddr = _currentVertTexCoordAddr = _currentVertColorAddr = nullptr;
   _currentVertTexCoordStride = _currentVertColorStride = 0;
+  // The flags say the arrays are off, so make them so: a set-up again in a context that has drawn would
+  // otherwise leave an array on that every later draw reads instead of the constant value.
+  for (GLuint location : {kPosition, kTexCoord, kColor}) glDisableVertexAttribArray(location);
   _vertPosIsArray = _vertTexCoordIsArray = _vertColorIsArray = false;
   _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f};
   _currentColorKnown = true;
