@@ -1,5 +1,5 @@
 // A render manager that draws nothing and records what it is asked to draw, so scenes work and can be checked
-// without GL. Scenes and spaces take it until the OpenGL ES managers exist (SGRenderManagerChoice.cpp).
+// without GL: the scene graph's tests make every scene and space take it (SGSetRenderManagerMaker).
 #pragma once
 
 #include <vector>
