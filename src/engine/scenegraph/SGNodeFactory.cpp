@@ -5,6 +5,10 @@
 #include "SGClearNode.h"
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
+#include "SGImageLoaderNode.h"
+#include "SGSoundListenerNode.h"
+#include "SGSoundLoaderNode.h"
+#include "SGSoundPlayerNode.h"
 #include "SGSpace.h"
 
 namespace {
@@ -21,6 +25,13 @@ SGNode* makeNested(SGSpace& parent) {
   return new Node(&parent);
 }
 
+template <class Node>
+SGNode* makeLoader(SGSpace& space) {
+  return new Node(space.assetManager());
+}
+
+SGNode* makeSoundPlayer(SGSpace& space) { return new SGSoundPlayerNode(space.soundManager()); }
+
 struct FactoryEntry {
   SGNodeClass nodeClass;
   Maker make;
@@ -30,14 +41,14 @@ const FactoryEntry kFactory[] = {
     {SGArithmeticNodeClass, make<SGArithmeticNode>},
     {SGClearNodeClass, make<SGClearNode>},
     {SGColorNodeClass, make<SGColorNode>},
-    {SGImageLoaderNodeClass, nullptr},     // SGImageLoaderNode(space.assetManager())
+    {SGImageLoaderNodeClass, makeLoader<SGImageLoaderNode>},
     {SGParticleSystemNodeClass, nullptr},  // SGParticleSystemNode()
     {SGReplicatorNodeClass, nullptr},      // SGReplicatorNode(&space)
     {SGSpaceClass, makeNested<SGSpace>},
     {SGSpriteNodeClass, nullptr},          // SGSpriteNode()
-    {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
-    {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
-    {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
+    {SGSoundListenerNodeClass, make<SGSoundListenerNode>},
+    {SGSoundLoaderNodeClass, makeLoader<SGSoundLoaderNode>},
+    {SGSoundPlayerNodeClass, makeSoundPlayer},
     {SGStringToImageNodeClass, nullptr},   // SGStringToImageNode(space.assetManager())
     {SGWrapNodeClass, nullptr},            // SGWrapNode(&space)
     {SGImageFlipNodeClass, make<SGImageFlipNode>},

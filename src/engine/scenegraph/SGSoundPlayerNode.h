@@ -45,7 +45,8 @@ class SGSoundPlayerNode final : public SGNode {
   SGBooleanPort resume;
 
  private:
-  void startPlayback(ZRAudioSource* voice);
+  // Queues the sound once and starts or restarts the voice; false when the voice was given back (no sound).
+  bool startPlayback(ZRAudioSource* voice);
   void followInputs();
 
   ZRLiveRef<SoundManager> m_soundManager;

@@ -1,0 +1,12 @@
+#include "SGAssetLoaderNode.h"
+
+#include "ZREngineAssetManager.h"
+
+SGAssetLoaderNode::SGAssetLoaderNode(ZREngineAssetManager* assetManager) : m_assetManager(ZRLiveRefTo(assetManager)) {
+  addClassBits(SGAssetLoaderNodeClass);
+}
+
+std::string SGAssetLoaderNode::currentName() const {
+  if (SGPort* source = name.source()) return source->stringValue();
+  return name.storedValue();
+}
