@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "PeerReporter.h"
 
 namespace {
 

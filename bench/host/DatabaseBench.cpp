@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "PeerReporter.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PeerReporter.h"
 
 namespace {
 

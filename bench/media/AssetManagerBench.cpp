@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "RatioReporter.h"
+#include "PeerReporter.h"
 #include "ZREngineAssetManager.h"
 #include "ZRGLContext.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "OggVorbisWriter.h"
-#include "RatioReporter.h"
+#include "PeerReporter.h"
 #include "SGSound.h"
 #include "ZROpenAL.h"
 

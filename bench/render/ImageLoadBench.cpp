@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "RatioReporter.h"
+#include "PeerReporter.h"
 #include "SGImageProcessor.h"
 #include "ZRGLContext.h"
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include "RatioReporter.h"
+#include "PeerReporter.h"
 #include "SGPorts.h"
 #include "wrap_scenegraph.h"
 #include "ZRSceneGraph.h"

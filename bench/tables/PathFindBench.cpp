@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <random>
 
-#include "FastestTimes.h"
 #include "ZRAI.h"
 #include "ZRTable.h"
 
@@ -50,7 +49,7 @@ double largest(const std::vector<double>& values) { return *std::max_element(val
 BENCHMARK(pathFind512)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
     "max", largest);
 
-class ExpansionRate : public FastestTimes {
+class ExpansionRate : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -58,7 +57,7 @@ class ExpansionRate : public FastestTimes {
       bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "max";
       if (rate != run.counters.end() && (best || run.run_type == Run::RT_Iteration)) fastestRate = rate->second;
     }
-    FastestTimes::ReportRuns(runs);
+    ConsoleReporter::ReportRuns(runs);
   }
   double fastestRate = 0;
 };

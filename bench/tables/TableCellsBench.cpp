@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "FastestTimes.h"
+#include "PeerReporter.h"
 #include "ZRTable.h"
 
 namespace {
@@ -155,21 +155,17 @@ BENCHMARK(writeGrid)->Apply(repeated);
 BENCHMARK(readTable)->Apply(repeated);
 BENCHMARK(readGrid)->Apply(repeated);
 
-void printRatio(const FastestTimes& reporter, const char* what, const char* ours, const char* peer) {
-  auto ratio = reporter.ratio(ours, peer);
-  if (!ratio) return;
-  printf("%-6s table / plain grid: %.2fx (goal 3x or less: %s)\n", what, *ratio, *ratio <= 3.0 ? "met" : "missed");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FastestTimes reporter;
+  zrbench::PeerReporter reporter({
+      {"writeTable", "writeGrid", "write, table against a plain grid", 3.0, "3x or less"},
+      {"readTable", "readGrid", "read, table against a plain grid", 3.0, "3x or less"},
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  printRatio(reporter, "write", "writeTable", "writeGrid");
-  printRatio(reporter, "read", "readTable", "readGrid");
+  reporter.printComparisons();
   benchmark::Shutdown();
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "FastestTimes.h"
+#include "PeerReporter.h"
 #include "ZRCrypto.h"
 #include "ZRTable.h"
 
@@ -105,13 +105,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   printf("table file: %.2f MB of table XML, enciphered\n", input().plain.size() / 1e6);
-  FastestTimes reporter;
+  // Throughput is bytes over time: at least 0.4x the bare parse's throughput is at most 2.5x its time.
+  zrbench::PeerReporter reporter({
+      {"loadEncipheredTable", "bareExpatParse", "enciphered table load against a bare expat parse", 2.5,
+       "at least 0.4x the bare parse's throughput"},
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Throughput is bytes over time, so the load's share of the bare parse's throughput is the inverse time ratio.
-  if (auto ratio = reporter.ratio("bareExpatParse", "loadEncipheredTable")) {
-    printf("enciphered table load / bare expat parse, throughput: %.2fx (goal 0.4x or more: %s)\n", *ratio,
-           *ratio >= 0.4 ? "met" : "missed");
-  }
+  reporter.printComparisons();
   benchmark::Shutdown();
   return 0;
 }

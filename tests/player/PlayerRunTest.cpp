@@ -1,29 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-
+#include "PlayerRun.h"
 #include "TestSupport.h"
 
 using zrtest::TempDir;
 
 namespace {
-
-struct PlayerResult {
-  int status;
-  std::string output;
-};
-
-// Runs the player with `arguments`, its saves kept under `home`.
-PlayerResult runPlayer(const std::string& arguments, const std::string& home) {
-  std::string command = "XDG_DATA_HOME=" + home + " " + ZRPLAYER_PATH + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 const char* kEngine = R"(
   function initEngine() print("init") end

@@ -1,13 +1,11 @@
-// Shared pieces of the host benchmarks: an engine state over a small engine script, and a console reporter that
-// prints each measured subject next to its peer from the same run.
+// Shared pieces of the benchmarks: temporary folders, an engine state over a small engine script, call counts
+// and repetitions.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "ZREngine.h"
 
@@ -46,25 +44,5 @@ void setCallsPerIteration(benchmark::State& state, int calls);
 
 // Five repetitions whose median is compared, so a busy machine skews the pairs less.
 void repeat(benchmark::internal::Benchmark* benchmark);
-
-struct Comparison {
-  std::string subject;  // benchmark names
-  std::string peer;
-  std::string title;
-  double goal;  // the largest subject/peer time ratio that meets the goal; 0 when there is none
-  std::string goalText;
-};
-
-class PeerReporter : public benchmark::ConsoleReporter {
- public:
-  explicit PeerReporter(std::vector<Comparison> comparisons) : m_comparisons(std::move(comparisons)) {}
-  void ReportRuns(const std::vector<Run>& runs) override;
-  // Prints one line per comparison; returns false when a goal is missed.
-  bool printComparisons() const;
-
- private:
-  std::vector<Comparison> m_comparisons;
-  std::map<std::string, double> m_nanosecondsPerCall;
-};
 
 }  // namespace zrbench

@@ -1,0 +1,57 @@
+#include "BenchSupport.h"
+
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "ZRLog.h"
+
+namespace zrbench {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zrbench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    perror("mkdtemp");
+    std::exit(1);
+  }
+  m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+BenchEngine::BenchEngine(const std::string& engineSource) {
+  ZRSetLogSink([](const char*, unsigned long, void*) {}, nullptr);
+  std::ofstream(m_resources.path() / "engine.lua") << engineSource;
+  m_state = ZR_NewState();
+  std::string saves = saveDir();
+  ZR_Init(m_state, m_resources.path().c_str(), saves.c_str());
+}
+
+BenchEngine::~BenchEngine() {
+  ZR_DestroyState(m_state);
+  ZRSetLogSink(nullptr, nullptr);
+}
+
+void BenchEngine::run(const std::string& chunk) const {
+  if (luaL_dostring(L(), chunk.c_str()) != 0) {
+    fprintf(stderr, "benchmark script failed: %s\n", lua_tostring(L(), -1));
+    std::exit(1);
+  }
+}
+
+void setCallsPerIteration(benchmark::State& state, int calls) {
+  state.SetItemsProcessed(state.iterations() * calls);
+  state.counters["calls"] = calls;
+}
+
+void repeat(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
+}
+
+}  // namespace zrbench

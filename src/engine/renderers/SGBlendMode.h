@@ -1,0 +1,14 @@
+// How a sprite or a particle system is blended over what is already drawn.
+#pragma once
+
+enum SGBlendMode : int {
+  SGBlendModeNormal = 0,    // over, by the source alpha
+  SGBlendModeReplace = 1,   // the source replaces the destination
+  SGBlendModeAdd = 2,       // added to the destination
+  SGBlendModeScreen = 3,    // added, the destination dimmed by the source colour
+  SGBlendModeMultiply = 4,  // the destination multiplied by the source colour
+};
+
+// Sets glBlendFunc for the mode. The source factor is GL_SRC_ALPHA when useSourceAlpha is true, else GL_ONE (for
+// premultiplied images and opaque colours); any number outside the enumeration blends as SGBlendModeNormal.
+void SGSetBlendMode(int mode, bool useSourceAlpha);

@@ -1,0 +1,67 @@
+// Games that go wrong everywhere: the player plays on, logs every error and never crashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PlayerRun.h"
+#include "TestSupport.h"
+
+using zrtest::TempDir;
+
+namespace {
+
+// Every script function an entry point of the player reaches raises an error naming itself.
+const char* kFailingEngine = R"(
+  local function fail(name) return function() error("boom in " .. name) end end
+  for _, name in ipairs({"initEngine", "loadProject", "loadInitialScene", "play", "update", "touchDown",
+      "touchMoved", "touchUp", "touchCancel", "mouseUp", "accelerated", "systemInitiatedPause",
+      "behaviorInitiatedPause", "deviceOrientationChanged", "raiseExternalEvent"}) do
+    _G[name] = fail(name)
+  end
+  devices = { setScreenSize = fail("setScreenSize") }
+)";
+
+const char* kEveryEvent =
+    "1 touchdown 1 5 6\n1 touchmove 1 6 7\n2 touchup 1 6 7\n2 touchdown 2 5 6\n2 touchcancel\n3 accel 0 1 0\n"
+    "3 pause system\n4 play\n4 pause behavior\n5 play\n5 orientation 2\n5 event Foo a b\n";
+
+TEST(FaultyGame, EveryFailingEntryPointIsLoggedAndPlayGoesOn) {
+  TempDir bundle, home;
+  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.errors</string></dict></plist>");
+  bundle.write("engine.lua", kFailingEngine);
+  bundle.write("game.gameproj", "");
+  std::string events = bundle.write("events.txt", kEveryEvent);
+  PlayerResult run = runPlayer("--frames 8 --events " + events + " " + bundle.str(), home.str());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 8 frames"), std::string::npos) << run.output;
+  for (const char* name : {"initEngine", "loadProject", "loadInitialScene", "setScreenSize", "play", "update",
+                           "touchDown", "touchMoved", "touchUp", "touchCancel", "mouseUp", "accelerated",
+                           "systemInitiatedPause", "behaviorInitiatedPause", "deviceOrientationChanged",
+                           "raiseExternalEvent"}) {
+    EXPECT_NE(run.output.find(std::string("boom in ") + name), std::string::npos) << name << "\n" << run.output;
+  }
+}
+
+TEST(FaultyGame, AnEngineScriptThatDoesNotCompileIsReported) {
+  TempDir bundle, home;
+  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.broken</string></dict></plist>");
+  bundle.write("engine.lua", "function initEngine( end");
+  bundle.write("game.gameproj", "");
+  PlayerResult run = runPlayer("--frames 3 " + bundle.str(), home.str());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Failed to load "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("expected near 'end'"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 3 frames"), std::string::npos) << run.output;
+}
+
+TEST(FaultyGame, TheDemoWithACorruptProjectSaysSoAndPlaysOn) {
+  TempDir copy, home;
+  std::filesystem::copy(ZR_DEMO_BUNDLE, copy.path(), std::filesystem::copy_options::recursive);
+  copy.write("demo.gameproj", std::string(300, '\x5a'));
+  PlayerResult run = runPlayer("--frames 5 " + copy.str(), home.str());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("cannot read the game project"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 5 frames"), std::string::npos) << run.output;
+}
+
+}  // namespace

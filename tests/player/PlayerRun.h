@@ -1,0 +1,12 @@
+// Runs the player program as a user would, collecting what it prints.
+#pragma once
+
+#include <string>
+
+struct PlayerResult {
+  int status;  // the exit code, -1 when the player did not exit normally (a crash)
+  std::string output;
+};
+
+// Runs the player with `arguments` (standard error joined to standard output), its saves kept under `home`.
+PlayerResult runPlayer(const std::string& arguments, const std::string& home);
