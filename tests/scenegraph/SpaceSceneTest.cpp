@@ -44,6 +44,8 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
     local made = {
       { SG.arithmeticNode, "node", false }, { SG.clearNode, "renderNode", true }, { SG.colorNode, "node", false },
       { SG.space, "space", true }, { SG.imageFlipNode, "node", false },
+      { SG.imageLoaderNode, "node", false }, { SG.soundListenerNode, "renderNode", true },
+      { SG.soundLoaderNode, "node", false }, { SG.soundPlayerNode, "node", false },
     }
     local children, renderNodes = 0, 0
     for _, c in ipairs(made) do
@@ -55,8 +57,7 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
     end
     childCount = children
     -- Attribute nodes, the loader base, orthographic spaces, combinations, and classes whose nodes come later.
-    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 64, 256, 512, 2048, 4096, 8192, 16384,
-                             32768, 65536 }) do
+    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 256, 512, 2048, 32768, 65536 }) do
       expect("createNode(" .. class .. ")", space:createNode(class), nil)
     end
     expect("render nodes at the end", space:countRenderNodes(), renderNodes)
@@ -65,7 +66,10 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(static_cast<double>(space->childNodes().size()), number("childCount"));
   const SGNodeClass expected[] = {SGArithmeticNodeClass, SGClearNodeClass | SGRenderNodeClass, SGColorNodeClass,
-                                  SGSpaceClass | SGRenderNodeClass, SGImageFlipNodeClass};
+                                  SGSpaceClass | SGRenderNodeClass, SGImageFlipNodeClass,
+                                  SGImageLoaderNodeClass | SGAssetLoaderNodeClass,
+                                  SGSoundListenerNodeClass | SGRenderNodeClass,
+                                  SGSoundLoaderNodeClass | SGAssetLoaderNodeClass, SGSoundPlayerNodeClass};
   for (size_t i = 0; i < space->childNodes().size(); ++i) EXPECT_EQ(space->childNodes()[i]->classBits(), expected[i]);
   EXPECT_EQ(recorder(space->renderManager()).nodes(), space->renderNodes());
   run("scene:delete()");
