@@ -58,4 +58,19 @@ double mean(const std::vector<float>& samples, size_t begin, size_t end);
 // is removed when the process ends.
 std::string renderOpenALToWaveFile(const std::string& prefix, const char* channels, int rate);
 
+// Reading what the wave backend wrote (16-bit little-endian samples).
+using Samples = std::vector<int16_t>;
+// The samples of `bytes` from byte `begin` to byte `end`.
+Samples samplesOf(const std::string& bytes, size_t begin, size_t end);
+// The samples after the file's "data" header.
+Samples dataSamples(const std::string& bytes);
+// The samples the device wrote after `before` was read. This openal-soft rewrites the header's sizes when the
+// device is paused and leaves the file positioned there, so what it mixes after a resume is written from byte 8
+// on; a backend that appends instead leaves it at the end.
+Samples writtenSince(const std::string& before, const std::string& after);
+// The root mean square of samples[begin, end).
+double rms(const Samples& samples, size_t begin, size_t end);
+// Upward crossings of a band around zero per second, for samples at `rate`.
+double frequency(const Samples& samples, int rate);
+
 }  // namespace zrtest
