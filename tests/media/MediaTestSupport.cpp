@@ -188,6 +188,11 @@ std::string renderOpenALToWaveFile(const std::string& prefix, const char* channe
   return file;
 }
 
+std::string writeLevelWave(const std::string& path, size_t count, int16_t level) {
+  writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, std::vector<int16_t>(count, level));
+  return path;
+}
+
 Samples samplesOf(const std::string& bytes, size_t begin, size_t end) {
   Samples samples;
   for (size_t i = begin; i + 2 <= std::min(end, bytes.size()); i += 2)

@@ -13,6 +13,8 @@ namespace zrtest {
 
 // Writes interleaved 16-bit samples with libsndfile in `format` (SF_FORMAT_* of container, encoding and endianness).
 void writeSoundFile(const std::string& path, int format, int channels, int rate, const std::vector<int16_t>& samples);
+// Writes `count` samples of a constant `level` as a mono 16-bit WAV file at 8000 Hz; returns the path.
+std::string writeLevelWave(const std::string& path, size_t count, int16_t level);
 // Writes interleaved samples in -1..1 as Ogg Vorbis.
 void writeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples);
 // Encodes interleaved 16-bit samples with the FFmpeg encoder `codec` into a container chosen by the path's suffix.

@@ -57,26 +57,22 @@ class LoaderNodesTest : public zrtest::GLTest {
   // Writes a width × height PNG and makes `name` answer its path; returns the path.
   std::string image(const std::string& name, int width, int height) {
     std::vector<zrtest::Pixel> pixels(width * height, zrtest::Pixel{10, 200, 30, 255});
-    std::string path =
-        zrtest::saveBitmap(dir, name + ".png", zrtest::makeBitmap32(width, height, pixels), FIF_PNG);
-    answer("images", name, path);
-    return path;
+    return answer("images", name,
+                  zrtest::saveBitmap(dir, name + ".png", zrtest::makeBitmap32(width, height, pixels), FIF_PNG));
   }
   std::string sound(const std::string& name) {
-    std::string path = (dir.path() / (name + ".wav")).string();
-    zrtest::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, std::vector<int16_t>(400, 1000));
-    answer("sounds", name, path);
-    return path;
+    return answer("sounds", name, zrtest::writeLevelWave((dir.path() / (name + ".wav")).string(), 400, 1000));
   }
   // The manager tells a loader about an unload when the loader's name is the unloaded text, a path: these names
   // are their own paths.
   std::string imageNamedByPath(const std::string& file) {
     std::string path = image(file, 2, 2);
-    answer("images", path, path);
-    return path;
+    return answer("images", path, path);
   }
-  void answer(const std::string& table, const std::string& name, const std::string& path) {
+  // Makes `name` answer `path` from the scripts' table of that kind; returns the path.
+  std::string answer(const std::string& table, const std::string& name, const std::string& path) {
     engine.run(table + "['" + name + "'] = '" + path + "'");
+    return path;
   }
   // The live node behind the handle in the global `name`, or null.
   SGNode* nodeNamed(const std::string& name) {

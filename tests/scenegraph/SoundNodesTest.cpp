@@ -57,9 +57,7 @@ class SoundNodesTest : public zrtest::SoundTest {
   lua_State* L() const { return engine.L(); }
   // A mono 16-bit WAV of `seconds`, named for the scripts; returns its sound.
   std::shared_ptr<SGSound> sound(const std::string& name, double seconds) {
-    std::string file = path(name + ".wav");
-    zrtest::writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000,
-                           std::vector<int16_t>(static_cast<size_t>(seconds * 8000), 3000));
+    std::string file = zrtest::writeLevelWave(path(name + ".wav"), static_cast<size_t>(seconds * 8000), 3000);
     engine.run("sounds['" + name + "'] = '" + file + "'");
     return assets->soundForName(name.c_str());
   }

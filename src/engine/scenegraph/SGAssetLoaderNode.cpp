@@ -10,3 +10,11 @@ std::string SGAssetLoaderNode::currentName() const {
   if (SGPort* source = name.source()) return source->stringValue();
   return name.storedValue();
 }
+
+SGPort* SGAssetLoaderNode::loaderPortForID(SGPortID id, SGPort& asset) {
+  switch (id) {
+    case SGPortID::asset: return &asset;
+    case SGPortID::name: return &name;
+    default: return nullptr;
+  }
+}

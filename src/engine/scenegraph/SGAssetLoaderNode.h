@@ -20,6 +20,8 @@ class SGAssetLoaderNode : public SGNode {
   // The stored text of the name port, read without computing this node (a manager walking its loaders must not
   // set off a load from inside an unload).
   std::string currentName() const;
+  // The loaders' two ports: `asset` (output) and the name.
+  SGPort* loaderPortForID(SGPortID id, SGPort& asset);
   // The manager told us it is going away: never reach it again.
   void forgetAssetManager() { m_assetManager = {}; }
 

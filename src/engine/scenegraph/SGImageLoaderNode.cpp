@@ -42,13 +42,7 @@ void SGImageLoaderNode::compute() {
   asset.setValue(image ? *image : SGImage(), false);
 }
 
-SGPort* SGImageLoaderNode::portForID(SGPortID id) {
-  switch (id) {
-    case SGPortID::asset: return &asset;
-    case SGPortID::name: return &name;
-    default: return nullptr;
-  }
-}
+SGPort* SGImageLoaderNode::portForID(SGPortID id) { return loaderPortForID(id, asset); }
 
 void SGImageLoaderNode::nullifyHandle() {
   asset.markAsDirty();

@@ -22,13 +22,7 @@ void SGSoundLoaderNode::compute() {
   asset.setValue(m_sound);
 }
 
-SGPort* SGSoundLoaderNode::portForID(SGPortID id) {
-  switch (id) {
-    case SGPortID::asset: return &asset;
-    case SGPortID::name: return &name;
-    default: return nullptr;
-  }
-}
+SGPort* SGSoundLoaderNode::portForID(SGPortID id) { return loaderPortForID(id, asset); }
 
 void SGSoundLoaderNode::nullifySound() {
   asset.markAsDirty();
