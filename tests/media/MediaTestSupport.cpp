@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -185,6 +186,50 @@ std::string renderOpenALToWaveFile(const std::string& prefix, const char* channe
   setenv("ALSOFT_DRIVERS", "wave", 1);
   atexit([] { unlink(file.c_str()); });
   return file;
+}
+
+std::string writeLevelWave(const std::string& path, size_t count, int16_t level) {
+  writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, std::vector<int16_t>(count, level));
+  return path;
+}
+
+Samples samplesOf(const std::string& bytes, size_t begin, size_t end) {
+  Samples samples;
+  for (size_t i = begin; i + 2 <= std::min(end, bytes.size()); i += 2)
+    samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  return samples;
+}
+
+Samples dataSamples(const std::string& bytes) {
+  size_t data = bytes.find("data");
+  return data == std::string::npos ? Samples() : samplesOf(bytes, data + 8, bytes.size());
+}
+
+Samples writtenSince(const std::string& before, const std::string& after) {
+  if (after.size() > before.size()) return samplesOf(after, before.size(), after.size());
+  size_t last = after.size();
+  while (last > 8 && after[last - 1] == before[last - 1]) --last;
+  return samplesOf(after, 8, last);
+}
+
+double rms(const Samples& samples, size_t begin, size_t end) {
+  double energy = 0;
+  end = std::min(end, samples.size());
+  for (size_t i = begin; i < end; ++i) energy += double(samples[i]) * samples[i];
+  return end > begin ? std::sqrt(energy / (end - begin)) : 0;
+}
+
+double frequency(const Samples& samples, int rate) {
+  int crossings = 0;
+  bool low = false;
+  for (int16_t sample : samples) {
+    if (sample < -1000) low = true;
+    if (low && sample > 1000) {
+      ++crossings;
+      low = false;
+    }
+  }
+  return samples.empty() ? 0 : crossings * double(rate) / samples.size();
 }
 
 }  // namespace zrtest

@@ -13,6 +13,8 @@ namespace zrtest {
 
 // Writes interleaved 16-bit samples with libsndfile in `format` (SF_FORMAT_* of container, encoding and endianness).
 void writeSoundFile(const std::string& path, int format, int channels, int rate, const std::vector<int16_t>& samples);
+// Writes `count` samples of a constant `level` as a mono 16-bit WAV file at 8000 Hz; returns the path.
+std::string writeLevelWave(const std::string& path, size_t count, int16_t level);
 // Writes interleaved samples in -1..1 as Ogg Vorbis.
 void writeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples);
 // Encodes interleaved 16-bit samples with the FFmpeg encoder `codec` into a container chosen by the path's suffix.
@@ -57,5 +59,20 @@ double mean(const std::vector<float>& samples, size_t begin, size_t end);
 // device opens once, on first use, so this runs before anything opens it (from a static initialiser); the file
 // is removed when the process ends.
 std::string renderOpenALToWaveFile(const std::string& prefix, const char* channels, int rate);
+
+// Reading what the wave backend wrote (16-bit little-endian samples).
+using Samples = std::vector<int16_t>;
+// The samples of `bytes` from byte `begin` to byte `end`.
+Samples samplesOf(const std::string& bytes, size_t begin, size_t end);
+// The samples after the file's "data" header.
+Samples dataSamples(const std::string& bytes);
+// The samples the device wrote after `before` was read. This openal-soft rewrites the header's sizes when the
+// device is paused and leaves the file positioned there, so what it mixes after a resume is written from byte 8
+// on; a backend that appends instead leaves it at the end.
+Samples writtenSince(const std::string& before, const std::string& after);
+// The root mean square of samples[begin, end).
+double rms(const Samples& samples, size_t begin, size_t end);
+// Upward crossings of a band around zero per second, for samples at `rate`.
+double frequency(const Samples& samples, int rate);
 
 }  // namespace zrtest

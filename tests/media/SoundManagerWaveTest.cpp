@@ -22,51 +22,12 @@ constexpr int kRate = 44100;
 
 const std::string kWaveFile = zrtest::renderOpenALToWaveFile("zrtest-voices", "mono", kRate);
 
-using Samples = std::vector<int16_t>;
+using zrtest::dataSamples;
+using zrtest::rms;
+using zrtest::Samples;
+using zrtest::writtenSince;
 
-Samples samplesOf(const std::string& bytes, size_t begin, size_t end) {
-  Samples samples;
-  for (size_t i = begin; i + 2 <= std::min(end, bytes.size()); i += 2)
-    samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
-  return samples;
-}
-
-// The samples after the file's "data" header.
-Samples dataSamples(const std::string& bytes) {
-  size_t data = bytes.find("data");
-  return data == std::string::npos ? Samples() : samplesOf(bytes, data + 8, bytes.size());
-}
-
-// The samples the device wrote after `before` was read. This openal-soft rewrites the header's sizes when the
-// device is paused and leaves the file positioned there, so what it mixes after a resume is written from byte 8
-// on; a backend that appends instead leaves it at the end.
-Samples writtenSince(const std::string& before, const std::string& after) {
-  if (after.size() > before.size()) return samplesOf(after, before.size(), after.size());
-  size_t last = after.size();
-  while (last > 8 && after[last - 1] == before[last - 1]) --last;
-  return samplesOf(after, 8, last);
-}
-
-double rms(const Samples& samples, size_t begin, size_t end) {
-  double energy = 0;
-  end = std::min(end, samples.size());
-  for (size_t i = begin; i < end; ++i) energy += double(samples[i]) * samples[i];
-  return end > begin ? std::sqrt(energy / (end - begin)) : 0;
-}
-
-// Upward crossings of a band around zero per second.
-double frequency(const Samples& samples) {
-  int crossings = 0;
-  bool low = false;
-  for (int16_t sample : samples) {
-    if (sample < -1000) low = true;
-    if (low && sample > 1000) {
-      ++crossings;
-      low = false;
-    }
-  }
-  return samples.empty() ? 0 : crossings * double(kRate) / samples.size();
-}
+double frequency(const Samples& samples) { return zrtest::frequency(samples, kRate); }
 
 void pauseFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 

@@ -21,9 +21,7 @@ class SoundTest : public ::testing::Test {
   std::string path(const std::string& name) const { return (dir.path() / name).string(); }
   // A 0.1 s mono 16-bit WAV file of a constant level.
   std::string shortWave(const std::string& name) const {
-    std::string file = path(name);
-    writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, std::vector<int16_t>(800, 1000));
-    return file;
+    return writeLevelWave(path(name), 800, 1000);
   }
 
   TempDir dir;

@@ -123,8 +123,7 @@ class AssetManagerTest : public zrtest::GLTest {
   }
   // Writes a short WAV file and makes `name` answer its path; returns the path.
   std::string sound(const std::string& name) {
-    std::string path = (dir.path() / (name + ".wav")).string();
-    zrtest::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, std::vector<int16_t>(400, 1000));
+    std::string path = zrtest::writeLevelWave((dir.path() / (name + ".wav")).string(), 400, 1000);
     answer("sounds", name, path);
     return path;
   }

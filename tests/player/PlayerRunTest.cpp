@@ -74,6 +74,7 @@ TEST(PlayerRun, PlaysTheDemo) {
   EXPECT_NE(run.output.find("SUCCESS load engine from"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("demo: touch 1 down at 160,240 (1 held)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("demo: touch 1 plays the sound beep\n"), std::string::npos) << run.output;
 }
 
 TEST(PlayerRun, TheDemoCountsLaunchesAcrossRestarts) {

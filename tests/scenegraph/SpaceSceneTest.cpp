@@ -30,6 +30,8 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
       { SG.space, "space", true }, { SG.imageFlipNode, "node", false },
       { SG.particleSystemNode, "renderNode", true },
       { SG.spriteNode, "renderNode", true }, { SG.stringToImageNode, "node", false },
+      { SG.imageLoaderNode, "node", false }, { SG.soundListenerNode, "renderNode", true },
+      { SG.soundLoaderNode, "node", false }, { SG.soundPlayerNode, "node", false },
     }
     local children, renderNodes = 0, 0
     for _, c in ipairs(made) do
@@ -40,8 +42,8 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
       expect("render nodes after class " .. c[1], space:countRenderNodes(), renderNodes)
     end
     childCount = children
-    -- Attribute nodes, the loader base, orthographic spaces, combinations, and classes whose nodes come later.
-    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 64, 257, 4096, 8192, 16384 }) do
+    -- Attribute nodes, the loader base, orthographic spaces and combinations.
+    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 257 }) do
       expect("createNode(" .. class .. ")", space:createNode(class), nil)
     end
     expect("render nodes at the end", space:countRenderNodes(), renderNodes)
@@ -52,7 +54,10 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
   const SGNodeClass expected[] = {SGArithmeticNodeClass, SGClearNodeClass | SGRenderNodeClass, SGColorNodeClass,
                                   SGSpaceClass | SGRenderNodeClass, SGImageFlipNodeClass,
                                   SGParticleSystemNodeClass | SGRenderNodeClass, SGSpriteNodeClass | SGRenderNodeClass,
-                                  SGStringToImageNodeClass};
+                                  SGStringToImageNodeClass,
+                                  SGImageLoaderNodeClass | SGAssetLoaderNodeClass,
+                                  SGSoundListenerNodeClass | SGRenderNodeClass,
+                                  SGSoundLoaderNodeClass | SGAssetLoaderNodeClass, SGSoundPlayerNodeClass};
   for (size_t i = 0; i < space->childNodes().size(); ++i) EXPECT_EQ(space->childNodes()[i]->classBits(), expected[i]);
   EXPECT_EQ(recorder(space->renderManager()).nodes(), space->renderNodes());
   run("scene:delete()");

@@ -38,3 +38,9 @@ class ZRLiveTarget {
  private:
   std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
+
+// A live reference to `object`, or the reference to nothing for null.
+template <class T>
+ZRLiveRef<T> ZRLiveRefTo(T* object) {
+  return object ? object->liveRef() : ZRLiveRef<T>();
+}

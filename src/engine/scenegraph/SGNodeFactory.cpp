@@ -5,8 +5,12 @@
 #include "SGClearNode.h"
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
+#include "SGImageLoaderNode.h"
 #include "SGParticleSystemNode.h"
 #include "SGReplicatorNode.h"
+#include "SGSoundListenerNode.h"
+#include "SGSoundLoaderNode.h"
+#include "SGSoundPlayerNode.h"
 #include "SGSpace.h"
 #include "SGSpriteNode.h"
 #include "SGStringToImageNode.h"
@@ -26,6 +30,13 @@ SGNode* makeNested(SGSpace& parent) {
   return new Node(&parent);
 }
 
+template <class Node>
+SGNode* makeLoader(SGSpace& space) {
+  return new Node(space.assetManager());
+}
+
+SGNode* makeSoundPlayer(SGSpace& space) { return new SGSoundPlayerNode(space.soundManager()); }
+
 struct FactoryEntry {
   SGNodeClass nodeClass;
   Maker make;
@@ -35,15 +46,15 @@ const FactoryEntry kFactory[] = {
     {SGArithmeticNodeClass, make<SGArithmeticNode>},
     {SGClearNodeClass, make<SGClearNode>},
     {SGColorNodeClass, make<SGColorNode>},
-    {SGImageLoaderNodeClass, nullptr},     // SGImageLoaderNode(space.assetManager())
+    {SGImageLoaderNodeClass, makeLoader<SGImageLoaderNode>},
     {SGParticleSystemNodeClass, make<SGParticleSystemNode>},
     {SGReplicatorNodeClass, makeNested<SGReplicatorNode>},
     {SGSpaceClass, makeNested<SGSpace>},
     {SGSpriteNodeClass, make<SGSpriteNode>},
-    {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
-    {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
-    {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
-    {SGStringToImageNodeClass, [](SGSpace& space) -> SGNode* { return new SGStringToImageNode(space.assetManager()); }},
+    {SGSoundListenerNodeClass, make<SGSoundListenerNode>},
+    {SGSoundLoaderNodeClass, makeLoader<SGSoundLoaderNode>},
+    {SGSoundPlayerNodeClass, makeSoundPlayer},
+    {SGStringToImageNodeClass, makeLoader<SGStringToImageNode>},
     {SGWrapNodeClass, makeNested<SGWrapNode>},
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };

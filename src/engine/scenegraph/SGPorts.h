@@ -22,6 +22,8 @@ class SGBooleanPort : public SGPort {
 
   void setValue(bool value);
   void storeValue(bool value) { m_value = value; }
+  // The port's own value: no connection followed, nothing computed.
+  bool storedValue() const { return m_value; }
 
  private:
   bool m_value = false;
@@ -73,6 +75,8 @@ class SGStringPort : public SGPort {
 
   void setStringValue(std::string_view text);
   void storeValue(std::string_view text);
+  // The port's own text: no connection followed, nothing computed.
+  const std::string& storedValue() const { return m_value; }
 
  private:
   std::string m_value;

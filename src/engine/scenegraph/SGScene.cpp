@@ -5,6 +5,8 @@
 
 #include "SGOrtho2DSpace.h"
 #include "SGRenderManagerChoice.h"
+#include "SoundManager.h"
+#include "ZREngineAssetManager.h"
 
 float SGAlphaScaleFactor = 1.0f;
 
@@ -27,8 +29,8 @@ class Hold {
 SGScene::SGScene(SoundManager* soundManager, ZREngineAssetManager* assetManager)
     : m_defaultSpace(soundManager, assetManager),
       m_renderManager(SGCreateRenderManager()),
-      m_soundManager(soundManager),
-      m_assetManager(assetManager) {
+      m_soundManager(ZRLiveRefTo(soundManager)),
+      m_assetManager(ZRLiveRefTo(assetManager)) {
   m_renderManager->registerNode(&m_defaultSpace);
 }
 
@@ -40,8 +42,10 @@ SGScene::~SGScene() {
 }
 
 SGSpace* SGScene::createSpace(SGNodeClass nodeClass) {
-  SGSpace* space = nodeClass == SGOrtho2DSpaceClass ? new SGOrtho2DSpace(m_soundManager, m_assetManager)
-                                                    : new SGSpace(m_soundManager, m_assetManager);
+  SoundManager* soundManager = m_soundManager.get();
+  ZREngineAssetManager* assetManager = m_assetManager.get();
+  SGSpace* space = nodeClass == SGOrtho2DSpaceClass ? new SGOrtho2DSpace(soundManager, assetManager)
+                                                    : new SGSpace(soundManager, assetManager);
   m_spaces.push_back(space);
   m_renderManager->registerNode(space);
   return space;

@@ -43,6 +43,7 @@ class SGScene : public SGObject {
   SGSpace m_defaultSpace;
   std::unique_ptr<IRenderManager> m_renderManager;
   std::vector<SGSpace*> m_spaces;
-  SoundManager* m_soundManager;
-  ZREngineAssetManager* m_assetManager;
+  // Null once the scripts have deleted them: spaces created then get no manager.
+  ZRLiveRef<SoundManager> m_soundManager;
+  ZRLiveRef<ZREngineAssetManager> m_assetManager;
 };

@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "SGRenderManagerChoice.h"
+#include "SoundManager.h"
+#include "ZREngineAssetManager.h"
 
 SGSpace::SGSpace(SoundManager* soundManager, ZREngineAssetManager* assetManager)
-    : m_renderManager(SGCreateRenderManager()), m_assetManager(assetManager), m_soundManager(soundManager) {
+    : m_renderManager(SGCreateRenderManager()),
+      m_assetManager(ZRLiveRefTo(assetManager)),
+      m_soundManager(ZRLiveRefTo(soundManager)) {
   addClassBits(SGSpaceClass);
 }
 
-SGSpace::SGSpace(SGSpace* parent) : SGSpace(parent->m_soundManager, parent->m_assetManager) {}
+SGSpace::SGSpace(SGSpace* parent) : SGSpace(parent->soundManager(), parent->assetManager()) {}
 
 SGSpace::~SGSpace() { removeAllNodes(); }
 

@@ -7,6 +7,7 @@
 
 #include "IRenderManager.h"
 #include "SGNode.h"
+#include "ZRLiveRef.h"
 
 class ZREngineAssetManager;
 class SoundManager;
@@ -48,13 +49,14 @@ class SGSpace : public SGRenderNode {
   const std::vector<SGNode*>& childNodes() const { return m_childNodes; }
   const std::vector<SGRenderNode*>& renderNodes() const { return m_renderNodes; }
   IRenderManager& renderManager() const { return *m_renderManager; }
-  SoundManager* soundManager() const { return m_soundManager; }
-  ZREngineAssetManager* assetManager() const { return m_assetManager; }
+  // The managers, or null once the scripts have deleted them.
+  SoundManager* soundManager() const { return m_soundManager.get(); }
+  ZREngineAssetManager* assetManager() const { return m_assetManager.get(); }
 
  private:
   std::vector<SGNode*> m_childNodes;
   std::vector<SGRenderNode*> m_renderNodes;
   std::unique_ptr<IRenderManager> m_renderManager;
-  ZREngineAssetManager* m_assetManager;
-  SoundManager* m_soundManager;
+  ZRLiveRef<ZREngineAssetManager> m_assetManager;
+  ZRLiveRef<SoundManager> m_soundManager;
 };

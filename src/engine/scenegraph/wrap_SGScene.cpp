@@ -1,4 +1,5 @@
 // Scene functions: "new" through `scenegraph`.`scene`, the others on a scene handle.
+#include "ZRManagerModules.h"
 #include "wrap_scenegraph.h"
 
 namespace zr::scenegraph {
@@ -7,16 +8,10 @@ namespace {
 
 using zr::lua::argIndex;
 
-// A sound manager or asset manager argument: any full userdata whose block starts with the native pointer, as
-// the managers' own modules make them; null for anything else.
-void* managerAt(lua_State* L, int index) {
-  if (index == 0 || lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return nullptr;
-  return *static_cast<void**>(lua_touserdata(L, index));
-}
-
 int sceneNew(lua_State* L) {
-  auto* assetManager = static_cast<ZREngineAssetManager*>(managerAt(L, argIndex(L, 1)));
-  auto* soundManager = static_cast<SoundManager*>(managerAt(L, argIndex(L, 2)));
+  // Only the managers' own userdata count; anything else (another module's userdata included) is no manager.
+  ZREngineAssetManager* assetManager = ZRAssetManagerFromLua(L, argIndex(L, 1));
+  SoundManager* soundManager = ZRSoundManagerFromLua(L, argIndex(L, 2));
   // The handle first, so that a failed allocation leaves no scene behind.
   SGScene** slot = zr::lua::pushObject<SGScene>(L, nullptr, kSceneMT);
   *slot = new SGScene(soundManager, assetManager);
