@@ -67,6 +67,7 @@ function behaviorInitiatedPause() log("demo: paused for the game") end
 function update(dt)
   frames = frames + 1
   each("update", dt, frames)
+  each("draw")
 end
 
 function touchDown(x, y, id, count)

@@ -37,6 +37,12 @@ function objects.init()
       NativePrototypicalArray.indexOfObject(scene, scene.ship))
 end
 
+-- Calls fn(points) with the score now and after every change.
+function objects.watchScore(fn)
+  score._observers[#score._observers + 1] = {observeValueChange = function(_, attribute, key) fn(attribute[key]) end}
+  fn(score._value)
+end
+
 function objects.touchUp() score:add(1) end
 
 function objects.update(dt, frame)

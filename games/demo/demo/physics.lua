@@ -1,13 +1,16 @@
 -- Drops a crate, a ball and a wedge onto a floor and logs when bodies begin and end touching. At frame 100 the
--- crate is removed, which ends its contacts.
+-- crate is removed, which ends its contacts. Each body drives a sprite of its size: the bodies' pixels are the
+-- screen's, counted down from the top.
 local log = require("demo.log")
+local stage = require("demo.stage")
 local part = {}
 
 local FLOOR, FALLING = 1, 2  -- collision categories
 local REPORTED = 2           -- fixtures with this ID report their contacts
 
-local world, crate
+local world, crate, space
 local names = {}  -- actor ID -> name
+local shown = {}  -- { body, sprite } of each body that moves
 
 local function nameOf(body)
   if body == nil then return "a removed body" end
@@ -18,7 +21,8 @@ end
 function fixtureCollisionBegan(a, b) log("demo: %s touches %s", nameOf(a), nameOf(b)) end
 function fixtureCollisionEnded(a, b) log("demo: %s no longer touches %s", nameOf(a), nameOf(b)) end
 
--- A body of one fixture. spec: name, type (0 static, 2 dynamic), x, y, shape, category, masks, restitution.
+-- A body of one fixture and its sprite. spec: name, type (0 static, 2 dynamic), x, y, shape, category, masks,
+-- restitution, look (see stage.sprite).
 local function addBody(spec)
   local id = #names + 1
   names[id] = spec.name
@@ -36,6 +40,9 @@ local function addBody(spec)
   fixture:setFixtureID(REPORTED)
   for _, mask in ipairs(spec.masks) do fixture:addCollisionMaskCategory(mask) end
   body:createFixture(fixture)
+
+  local sprite = stage.sprite(space, spec.x, spec.y, spec.look)
+  if spec.type ~= 0 then shown[#shown + 1] = { body = body, sprite = sprite } end
   return body
 end
 
@@ -56,16 +63,33 @@ local function wedge()
 end
 
 function part.start()
+  local scene = require("demo.scene").scene
+  if not scene then return end
+  space = stage.newSpace(scene)
   world = physics.World.new(0, 500, true)
   addBody({ name = "the floor", type = 0, x = 160, y = 440, shape = box(160, 10), category = FLOOR,
-            masks = { FALLING } })
+            masks = { FALLING }, look = { width = 320, height = 20, colour = stage.colour(space, 0.35, 0.25, 0.15) } })
   crate = addBody({ name = "the crate", type = 2, x = 100, y = 300, shape = box(16, 16), category = FALLING,
-                    masks = { FLOOR, FALLING } })
+                    masks = { FLOOR, FALLING }, look = { width = 32, height = 32, image = stage.image(space, "badge") } })
   addBody({ name = "the ball", type = 2, x = 200, y = 250, shape = physics.CircleShape.new(12), category = FALLING,
-            masks = { FLOOR, FALLING }, restitution = 0.3 })
+            masks = { FLOOR, FALLING }, restitution = 0.3,
+            look = { width = 24, height = 24, image = stage.image(space, "hero") } })
+  -- The wedge's sprite is the box around its triangle.
   addBody({ name = "the wedge", type = 2, x = 110, y = 200, shape = wedge(), category = FALLING,
-            masks = { FLOOR, FALLING } })
+            masks = { FLOOR, FALLING }, look = { width = 40, height = 24, image = stage.image(space, "backdrop") } })
   log("demo: dropped %d bodies", #names - 1)
+end
+
+-- Sprites follow their bodies; a removed body's sprite is hidden.
+local function showBodies()
+  for _, item in ipairs(shown) do
+    if item.body then
+      local x, y = item.body:position()
+      stage.place(item.sprite, x, y, item.body:angle())
+    else
+      item.sprite.visible:setValue(false, true)
+    end
+  end
 end
 
 function part.update(dt, frame)
@@ -74,8 +98,12 @@ function part.update(dt, frame)
   if frame == 100 then
     log("demo: removing the crate")
     world:destroyBody(crate)
+    for _, item in ipairs(shown) do
+      if item.body == crate then item.body = nil end
+    end
     crate = nil
   end
+  showBodies()
 end
 
 return part

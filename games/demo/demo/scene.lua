@@ -1,7 +1,9 @@
--- A small scene of value nodes: a time attribute drives a swinging position through arithmetic nodes, a colour
--- node follows it and clears the screen, and a touch moves the swing's centre. Until the renderers exist the
--- scene draws nothing; the part logs what the graph computes.
+-- The demo's scene, and in its first space a small graph of value nodes: a time attribute drives a swinging
+-- position through arithmetic nodes, a colour node follows it and clears the screen, and a touch moves the swing's
+-- centre. The parts after this one add spaces of their own to `part.scene`; the scene is drawn once a frame, after
+-- every part has updated.
 local log = require("demo.log")
+local stage = require("demo.stage")
 local part = {}
 
 local SG = scenegraph
@@ -19,8 +21,13 @@ local function arithmetic(operation)
   return node
 end
 
+function part.load(project)
+  stage.findImagesIn(project.path:match("^(.*)/") or ".")
+end
+
 function part.start()
   scene = SG.scene.new(sharedSoundManager, sharedAssetManager)
+  part.scene = scene
   space = scene:createSpace(SG.ortho2DSpace)
   space.width:setValue(320, true)
   space.height:setValue(480, true)
@@ -57,10 +64,13 @@ function part.update(dt, frame)
   if not scene then return end
   elapsed = elapsed + dt
   time:setValue(elapsed, true)
-  scene:render()
   if frame % 30 == 0 then
     log("demo: at %.2f s the swing is at %.1f, red %.2f", elapsed, position.output:value(), tint.r:value())
   end
+end
+
+function part.draw()
+  if scene then scene:render() end
 end
 
 function part.touchDown(x, y, id, count)
@@ -71,7 +81,7 @@ end
 
 function part.shutdown()
   if scene then scene:delete() end
-  scene = nil
+  scene, part.scene = nil, nil
 end
 
 return part

@@ -1,0 +1,66 @@
+-- The demo's drawing helpers. Everything the demo draws lives in one scene (made by the scene part): its first
+-- space clears the screen, the spaces made here draw over it in the order they are made. Images are found by
+-- name in the bundle's images/ folder; colours come from colour nodes, since ports take no colour constants.
+local SG = scenegraph
+local stage = { width = 320, height = 480 }
+
+local IMAGE_FILES = { hero = "hero.png", badge = "badge.zrimage", backdrop = "backdrop.jpg" }
+
+-- The asset manager asks projectGetImageLoadInfo for the file of an image it loads by name, and
+-- project:pathForImage when it only needs the image's size.
+function stage.findImagesIn(folder)
+  local function pathOf(name)
+    local file = IMAGE_FILES[name]
+    return file and folder .. "/images/" .. file
+  end
+  function projectGetImageLoadInfo(name) return pathOf(name), false end
+  project = project or {}
+  function project:pathForImage(name) return pathOf(name) end
+end
+
+-- A space over the whole screen, one unit a pixel, (0, 0) at the bottom-left corner.
+function stage.newSpace(scene)
+  local space = scene:createSpace(SG.ortho2DSpace)
+  space.width:setValue(stage.width, true)
+  space.height:setValue(stage.height, true)
+  space.far:setValue(1, true)
+  return space
+end
+
+-- The output port of an image loader node for the image of that name.
+function stage.image(space, name)
+  local loader = space:createNode(SG.imageLoaderNode)
+  loader.name:setValue(name, true)
+  return loader.asset
+end
+
+-- The output port of a colour node of fixed components.
+function stage.colour(space, r, g, b, a)
+  local node = space:createNode(SG.colorNode)
+  node.r:setValue(r)
+  node.g:setValue(g)
+  node.b:setValue(b)
+  node.a:setValue(a or 1)
+  return node.output
+end
+
+-- A sprite centred on (x, y) in screen pixels counted down from the top, as touches and bodies are. `look` holds
+-- width, height and an image port or a colour port (or both: the colour tints the image).
+function stage.sprite(space, x, y, look)
+  local sprite = space:createNode(SG.spriteNode)
+  sprite.width:setValue(look.width)
+  sprite.height:setValue(look.height)
+  if look.image then sprite.image:setValue(look.image) end
+  if look.colour then sprite.color:setValue(look.colour) end
+  stage.place(sprite, x, y, 0)
+  return sprite
+end
+
+-- Moves a sprite to (x, y) from the top-left corner, turned clockwise by `radians` as the screen shows it.
+function stage.place(sprite, x, y, radians)
+  sprite.x:setValue(x, true)
+  sprite.y:setValue(stage.height - y, true)
+  sprite.angle:setValue(-math.deg(radians), true)
+end
+
+return stage
