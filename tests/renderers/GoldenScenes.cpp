@@ -1,12 +1,12 @@
 #include "GoldenScenes.h"
 
-#include <FreeImage.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
 
+#include "GoldenPNG.h"
 #include "SGClearNode.h"
 #include "SGOrtho2DSpace.h"
 #include "SGParticleSystemNode.h"
@@ -379,73 +379,9 @@ std::string describe(const Pixel& p) {
   return text.str();
 }
 
-namespace {
-
-bool writeGoldenRequested() {
-  const char* value = std::getenv("ZR_WRITE_GOLDEN");
-  return value && std::string(value) == "1";
-}
-
-// FreeImage keeps 32-bit pixels as BGRA in memory on this little-endian machine, with scan line 0 at the bottom,
-// as GL reads them.
-std::string writePng(const std::vector<uint8_t>& frame, const std::string& path) {
-  FIBITMAP* bitmap = FreeImage_Allocate(kFrameSize, kFrameSize, 32);
-  if (!bitmap) return "cannot allocate a bitmap for " + path;
-  for (int y = 0; y < kFrameSize; ++y) {
-    BYTE* line = FreeImage_GetScanLine(bitmap, y);
-    for (int x = 0; x < kFrameSize; ++x) {
-      const Pixel p = pixelAt(frame, x, y);
-      line[x * 4 + FI_RGBA_RED] = static_cast<BYTE>(p.r);
-      line[x * 4 + FI_RGBA_GREEN] = static_cast<BYTE>(p.g);
-      line[x * 4 + FI_RGBA_BLUE] = static_cast<BYTE>(p.b);
-      line[x * 4 + FI_RGBA_ALPHA] = static_cast<BYTE>(p.a);
-    }
-  }
-  const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_DEFAULT);
-  FreeImage_Unload(bitmap);
-  return saved ? "" : "cannot write " + path;
-}
-
-// The golden frame as RGBA rows bottom first, or empty when the file cannot be read as a frame.
-std::vector<uint8_t> readPng(const std::string& path) {
-  FIBITMAP* loaded = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
-  if (!loaded) return {};
-  FIBITMAP* bitmap = FreeImage_ConvertTo32Bits(loaded);
-  FreeImage_Unload(loaded);
-  std::vector<uint8_t> frame;
-  if (bitmap && FreeImage_GetWidth(bitmap) == kFrameSize && FreeImage_GetHeight(bitmap) == kFrameSize) {
-    for (int y = 0; y < kFrameSize; ++y) {
-      const BYTE* line = FreeImage_GetScanLine(bitmap, y);
-      for (int x = 0; x < kFrameSize; ++x)
-        frame.insert(frame.end(), {line[x * 4 + FI_RGBA_RED], line[x * 4 + FI_RGBA_GREEN],
-                                   line[x * 4 + FI_RGBA_BLUE], line[x * 4 + FI_RGBA_ALPHA]});
-    }
-  }
-  if (bitmap) FreeImage_Unload(bitmap);
-  return frame;
-}
-
-}  // namespace
-
 std::string compareWithGolden(const std::vector<uint8_t>& frame, const std::string& path) {
   if (frame.size() != static_cast<size_t>(kFrameSize) * kFrameSize * 4) return "the frame has the wrong size";
-  if (writeGoldenRequested()) return writePng(frame, path);
-  const std::vector<uint8_t> expected = readPng(path);
-  if (expected.empty()) return "no readable " + std::to_string(kFrameSize) + "-square golden PNG at " + path;
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < kFrameSize; ++y) {
-    for (int x = 0; x < kFrameSize; ++x) {
-      const Pixel actual = pixelAt(frame, x, y);
-      const Pixel wanted = pixelAt(expected, x, y);
-      if (near(actual, wanted)) continue;
-      if (differing++ == 0)
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + describe(actual) + ", golden " +
-                describe(wanted);
-    }
-  }
-  if (differing == 0) return "";
-  return std::to_string(differing) + " pixels differ from " + path + "; first " + first;
+  return zrtest::compareWithGoldenPNG({kFrameSize, kFrameSize, frame}, path, kChannelTolerance);
 }
 
 }  // namespace golden
