@@ -1,6 +1,7 @@
 -- The demo's drawing helpers. Everything the demo draws lives in one scene (made by the scene part): its first
 -- space clears the screen, the spaces made here draw over it in the order they are made. Images are found by
 -- name in the bundle's images/ folder; colours come from colour nodes, since ports take no colour constants.
+local log = require("demo.log")
 local SG = scenegraph
 local stage = { width = 320, height = 480 }
 
@@ -27,10 +28,17 @@ function stage.newSpace(scene)
   return space
 end
 
--- The output port of an image loader node for the image of that name.
+-- The output port of an image loader node for the image of that name. An image that cannot be read is said so
+-- once; its sprites show their colour alone.
+local unreadable = {}
 function stage.image(space, name)
   local loader = space:createNode(SG.imageLoaderNode)
   loader.name:setValue(name, true)
+  local width = sharedAssetManager:lookupImageDimensions(name)
+  if (not width or width == 0) and not unreadable[name] then
+    unreadable[name] = true
+    log("demo: cannot read the image %s (%s), its sprites are drawn plain", name, IMAGE_FILES[name] or "no file")
+  end
   return loader.asset
 end
 
