@@ -54,14 +54,27 @@ TEST(FaultyGame, AnEngineScriptThatDoesNotCompileIsReported) {
   EXPECT_NE(run.output.find("zrplayer: played 3 frames"), std::string::npos) << run.output;
 }
 
-TEST(FaultyGame, TheDemoWithACorruptProjectSaysSoAndPlaysOn) {
-  TempDir copy, home;
-  std::filesystem::copy(ZR_DEMO_BUNDLE, copy.path(), std::filesystem::copy_options::recursive);
-  copy.write("demo.gameproj", std::string(300, '\x5a'));
-  PlayerResult run = runPlayer("--frames 5 " + copy.str(), home.str());
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("cannot read the game project"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("zrplayer: played 5 frames"), std::string::npos) << run.output;
+// A copy of the demo with one file spoilt: the game says what it could not read and plays its frames.
+TEST(FaultyGame, TheDemoWithASpoiltFileSaysSoAndPlaysOn) {
+  const struct {
+    const char* file;
+    std::string content;
+    const char* line;
+  } cases[] = {
+      {"demo.gameproj", std::string(300, '\x5a'), "cannot read the game project"},
+      {"images/hero.png", std::string("\x89PNG\r\n\x1a\n") + std::string(200, '\x17'),
+       "demo: cannot read the image hero (hero.png), its sprites are drawn plain"},
+  };
+  for (const auto& spoilt : cases) {
+    TempDir copy, home;
+    std::filesystem::copy(ZR_DEMO_BUNDLE, copy.path(), std::filesystem::copy_options::recursive);
+    copy.write(spoilt.file, spoilt.content);
+    PlayerResult run = runPlayer("--frames 5 --screenshot " + (copy.path() / "shot.png").string() + " " + copy.str(),
+                                 home.str());
+    EXPECT_EQ(run.status, 0) << spoilt.file << "\n" << run.output;
+    EXPECT_NE(run.output.find(spoilt.line), std::string::npos) << spoilt.file << "\n" << run.output;
+    EXPECT_NE(run.output.find("zrplayer: played 5 frames"), std::string::npos) << spoilt.file << "\n" << run.output;
+  }
 }
 
 }  // namespace

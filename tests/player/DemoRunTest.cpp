@@ -1,0 +1,71 @@
+// Whole runs of the demo as a user starts them, headless with recorded events: the frame each run ends on against
+// its golden PNG, and the same events giving the same PNG bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GoldenPNG.h"
+#include "PlayerRun.h"
+#include "TestSupport.h"
+
+using zrtest::TempDir;
+
+namespace {
+
+// Each channel of each pixel may differ from the golden frame by this much: a rasteriser or text renderer of
+// another version may round an edge a step differently, while a sprite, a spark or a letter out of place differs
+// by far more.
+constexpr int kTolerance = 3;
+
+struct DemoRun {
+  const char* name;  // also the golden file's stem
+  std::string events;
+  int frames;
+};
+
+const std::vector<DemoRun>& demoRuns() {
+  static const std::vector<DemoRun> runs = {
+      {"session", std::string(ZR_DEMO_BUNDLE) + "/demo.events", 130},
+      {"taps", std::string(ZR_PLAYER_FIXTURES) + "/taps.events", 150},
+  };
+  return runs;
+}
+
+// Plays the demo through the run's events with a fresh save folder and answers the PNG of the last frame.
+std::string playDemo(const DemoRun& demo, const TempDir& out, const std::string& file) {
+  TempDir home;
+  const std::string shot = (out.path() / file).string();
+  PlayerResult run = runPlayer("--headless --frames " + std::to_string(demo.frames) + " --events " + demo.events +
+                                   " --screenshot " + shot + " " + ZR_DEMO_BUNDLE,
+                               home.str());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+  return shot;
+}
+
+TEST(DemoRun, EachRecordedRunEndsOnItsGoldenFrame) {
+  TempDir out;
+  for (const DemoRun& demo : demoRuns()) {
+    const zrtest::RgbaFrame frame = zrtest::readPNG(playDemo(demo, out, std::string(demo.name) + ".png"));
+    ASSERT_EQ(frame.width, 320) << demo.name;
+    ASSERT_EQ(frame.height, 480) << demo.name;
+    const std::string golden = std::string(ZR_PLAYER_GOLDEN_DIR) + "/demo_" + demo.name + ".png";
+    EXPECT_EQ(zrtest::compareWithGoldenPNG(frame, golden, kTolerance), "") << demo.name;
+  }
+}
+
+TEST(DemoRun, TheSameEventsGiveTheSameBytesAndOtherEventsAnotherFrame) {
+  TempDir out;
+  std::vector<std::string> firstShots;
+  for (const DemoRun& demo : demoRuns()) {
+    const std::string first = zrtest::readFile(playDemo(demo, out, std::string(demo.name) + "-1.png"));
+    const std::string second = zrtest::readFile(playDemo(demo, out, std::string(demo.name) + "-2.png"));
+    ASSERT_FALSE(first.empty()) << demo.name;
+    EXPECT_TRUE(first == second) << demo.name << ": two runs of the same events wrote different PNGs";
+    firstShots.push_back(first);
+  }
+  EXPECT_NE(firstShots[0], firstShots[1]);
+}
+
+}  // namespace
