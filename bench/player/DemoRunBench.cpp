@@ -1,0 +1,134 @@
+// The demo played headless through the player's own classes, as `zrplayer --headless` plays it: the time from
+// start to the first frame drawn, the time of a frame over 600 frames, and the process's peak memory, each
+// printed with its goal.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "BenchSupport.h"
+#include "Bundle.h"
+#include "Player.h"
+
+namespace {
+
+constexpr long kFrames = 600;
+constexpr double kFirstFrameGoalSeconds = 0.5;
+constexpr double kPeakMemoryGoalMB = 150.0;
+
+// The process's first start pays for what a fresh zrplayer process pays (the GL driver, fonts, codecs); the
+// later ones show the game's own share.
+double g_coldStartSeconds = -1;
+double g_warmStartSeconds = 0;  // summed
+int g_warmStarts = 0;
+double g_frameMilliseconds = 0;
+
+// The demo logs a line for nearly everything it does; its lines would bury the figures.
+class QuietStdout {
+ public:
+  QuietStdout() : m_saved(dup(STDOUT_FILENO)) {
+    fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QuietStdout() {
+    fflush(stdout);
+    dup2(m_saved, STDOUT_FILENO);
+    close(m_saved);
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int m_saved;
+};
+
+// A player of the demo for `frames` headless frames; aborts the program when the demo cannot start.
+std::unique_ptr<zrplayer::Player> startDemo(long frames) {
+  std::string error;
+  auto bundle = zrplayer::inspectBundle(ZR_DEMO_BUNDLE, &error);
+  zrplayer::PlayerOptions options;
+  options.headless = true;
+  options.frames = frames;
+  auto player = bundle ? std::make_unique<zrplayer::Player>(options, *bundle, zrplayer::EventScript()) : nullptr;
+  if (!player || !player->start(&error)) {
+    fprintf(stderr, "the demo did not start: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return player;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void StartToFirstFrame(benchmark::State& state) {
+  const bool stop = false;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<zrplayer::Player> player = startDemo(1);
+    player->run(&stop);
+    const double seconds = secondsSince(start);
+    state.SetIterationTime(seconds);
+    if (g_coldStartSeconds < 0) {
+      g_coldStartSeconds = seconds;
+    } else {
+      g_warmStartSeconds += seconds;
+      ++g_warmStarts;
+    }
+    state.PauseTiming();
+    player.reset();  // shutting the game down is not part of its start
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void DemoFrames(benchmark::State& state) {
+  const bool stop = false;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    std::unique_ptr<zrplayer::Player> player = startDemo(kFrames);
+    const auto start = std::chrono::steady_clock::now();
+    const long played = player->run(&stop);
+    const double seconds = secondsSince(start);
+    state.SetIterationTime(seconds);
+    g_frameMilliseconds = seconds * 1000.0 / static_cast<double>(played);
+    player.reset();
+  }
+  state.counters["frame_ms"] = g_frameMilliseconds;
+}
+BENCHMARK(DemoFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+const char* verdict(bool met) { return met ? "met" : "not met"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Saves go to a folder of the benchmark's own; sound to OpenAL's silent backend.
+  zrbench::TempFolder home;
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  const double warm = g_warmStarts ? g_warmStartSeconds / g_warmStarts : 0.0;
+  printf("start to first frame: %.3f s for the process's first start, %.3f s on average after (goal under %.1f s "
+         "for the first: %s)\n",
+         g_coldStartSeconds, warm, kFirstFrameGoalSeconds, verdict(g_coldStartSeconds < kFirstFrameGoalSeconds));
+  printf("frame time over %ld frames: %.3f ms\n", kFrames, g_frameMilliseconds);
+  printf("peak memory: %.1f MB (goal under %.0f MB: %s)\n", peakMB, kPeakMemoryGoalMB,
+         verdict(peakMB < kPeakMemoryGoalMB));
+  return 0;
+}
