@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "ZREngine.h"
 #include "ZRRandom.h"
 
 TEST(Random, SeededSequencesRepeat) {
@@ -44,4 +45,22 @@ TEST(Random, UnseededGeneratorsDiffer) {
   int same = 0;
   for (int i = 0; i < 8; ++i) same += a.draw(0, 1 << 30) == b.draw(0, 1 << 30);
   EXPECT_LT(same, 8);
+}
+
+TEST(Random, TheEngineGeneratorIsTheNewestLiveStatesAndOtherwiseTheProcessOne) {
+  ZRRandom* processRandom = &zrEngineRandom();
+  EXPECT_EQ(&zrEngineRandom(), processRandom) << "the same one every time";
+  ZR_State* older = ZR_NewState();
+  ZR_State* newer = ZR_NewState();
+  ASSERT_TRUE(older && newer);
+  EXPECT_EQ(&zrEngineRandom(), newer->random);
+  ZR_DestroyState(older);
+  EXPECT_EQ(&zrEngineRandom(), newer->random) << "destroying another state leaves it alone";
+  // A seed given to the state's generator is the one native draws follow.
+  newer->random->seed(42);
+  int32_t drawn = zrEngineRandom().draw(0, 255);
+  EXPECT_EQ(drawn, 1608637542 & 0xff);
+  ZR_DestroyState(newer);
+  EXPECT_EQ(&zrEngineRandom(), processRandom);
+  EXPECT_LE(zrEngineRandom().draw(0, 9), 9);
 }

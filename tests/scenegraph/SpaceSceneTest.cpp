@@ -10,22 +10,6 @@
 namespace zrtest {
 namespace {
 
-// A render node that notes its computations (in a shared journal) and its destruction.
-class JournalNode : public SGRenderNode {
- public:
-  JournalNode(std::vector<std::string>* journal, std::string name, int* destroyed = nullptr)
-      : m_journal(journal), m_name(std::move(name)), m_destroyed(destroyed) {}
-  ~JournalNode() override {
-    if (m_destroyed) ++*m_destroyed;
-  }
-  void compute() override { m_journal->push_back("compute " + m_name); }
-
- private:
-  std::vector<std::string>* m_journal;
-  std::string m_name;
-  int* m_destroyed;
-};
-
 class SpaceSceneTest : public SceneGraphTest {
  protected:
   ~SpaceSceneTest() override { ZRShouldUseGLES2 = false; }
@@ -44,6 +28,8 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
     local made = {
       { SG.arithmeticNode, "node", false }, { SG.clearNode, "renderNode", true }, { SG.colorNode, "node", false },
       { SG.space, "space", true }, { SG.imageFlipNode, "node", false },
+      { SG.particleSystemNode, "renderNode", true },
+      { SG.spriteNode, "renderNode", true }, { SG.stringToImageNode, "node", false },
       { SG.imageLoaderNode, "node", false }, { SG.soundListenerNode, "renderNode", true },
       { SG.soundLoaderNode, "node", false }, { SG.soundPlayerNode, "node", false },
     }
@@ -57,7 +43,7 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
     end
     childCount = children
     -- Attribute nodes, the loader base, orthographic spaces, combinations, and classes whose nodes come later.
-    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 256, 512, 2048, 32768, 65536 }) do
+    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 257 }) do
       expect("createNode(" .. class .. ")", space:createNode(class), nil)
     end
     expect("render nodes at the end", space:countRenderNodes(), renderNodes)
@@ -67,6 +53,8 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
   EXPECT_EQ(static_cast<double>(space->childNodes().size()), number("childCount"));
   const SGNodeClass expected[] = {SGArithmeticNodeClass, SGClearNodeClass | SGRenderNodeClass, SGColorNodeClass,
                                   SGSpaceClass | SGRenderNodeClass, SGImageFlipNodeClass,
+                                  SGParticleSystemNodeClass | SGRenderNodeClass, SGSpriteNodeClass | SGRenderNodeClass,
+                                  SGStringToImageNodeClass,
                                   SGImageLoaderNodeClass | SGAssetLoaderNodeClass,
                                   SGSoundListenerNodeClass | SGRenderNodeClass,
                                   SGSoundLoaderNodeClass | SGAssetLoaderNodeClass, SGSoundPlayerNodeClass};

@@ -37,3 +37,15 @@ int32_t zrUniformDraw(std::mt19937& engine, int32_t low, int32_t high) {
   } while (value >= range);
   return static_cast<int32_t>(static_cast<uint32_t>(low) + value);
 }
+
+namespace {
+ZRRandom* g_engineRandom = nullptr;
+}  // namespace
+
+ZRRandom& zrEngineRandom() {
+  if (g_engineRandom) return *g_engineRandom;
+  static ZRRandom processRandom;
+  return processRandom;
+}
+
+void zrSetEngineRandom(ZRRandom* random) { g_engineRandom = random; }

@@ -23,3 +23,10 @@ int32_t zrUniformDraw(std::mt19937& engine, int32_t low, int32_t high);
 
 // One 32-bit value from the system's random device.
 uint32_t zrRandomDeviceWord();
+
+// The engine's generator for native draws (particles): the generator of the engine state made last and still
+// alive, so the scripts' seed reaches it; with no such state, a process-wide one seeded from the device.
+// Main thread only.
+ZRRandom& zrEngineRandom();
+// Makes `random` the engine's generator; null goes back to the process-wide one.
+void zrSetEngineRandom(ZRRandom* random);

@@ -39,8 +39,10 @@ extern "C" ZR_State* ZR_NewState(void) {
   auto* state = new (std::nothrow) ZR_State{};
   if (!state) return nullptr;
   state->random = new ZRRandom();
+  zrSetEngineRandom(state->random);
   state->luaState = luaL_newstate();
   if (!state->luaState) {
+    zrSetEngineRandom(nullptr);
     delete state->random;
     delete state;
     return nullptr;
@@ -84,6 +86,7 @@ extern "C" void ZR_DestroyState(ZR_State* state) {
   lua_getglobal(L, zr::script::shutdownEngine);
   ZRCallDroppingErrors(L, 0, 0);
 
+  if (&zrEngineRandom() == state->random) zrSetEngineRandom(nullptr);
   delete state->random;
   state->random = nullptr;
 

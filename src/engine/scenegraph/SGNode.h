@@ -29,7 +29,7 @@ class SGNode : public SGObject {
   void update() {
     if (m_dirty) {
       m_dirty = 0;
-      compute();
+      computeWhenPulled();
     }
   }
 
@@ -45,6 +45,9 @@ class SGNode : public SGObject {
 
  protected:
   void addClassBits(SGNodeClass bits) { m_classBits |= bits; }
+  // What update() runs once it has cleared the flag. A node whose compute() works only when it finds itself
+  // dirty overrides this, so that a pull still brings it up to date.
+  virtual void computeWhenPulled() { compute(); }
 
  private:
   SGNodeClass m_classBits = 0;

@@ -6,10 +6,15 @@
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
 #include "SGImageLoaderNode.h"
+#include "SGParticleSystemNode.h"
+#include "SGReplicatorNode.h"
 #include "SGSoundListenerNode.h"
 #include "SGSoundLoaderNode.h"
 #include "SGSoundPlayerNode.h"
 #include "SGSpace.h"
+#include "SGSpriteNode.h"
+#include "SGStringToImageNode.h"
+#include "SGWrapNode.h"
 
 namespace {
 
@@ -42,15 +47,15 @@ const FactoryEntry kFactory[] = {
     {SGClearNodeClass, make<SGClearNode>},
     {SGColorNodeClass, make<SGColorNode>},
     {SGImageLoaderNodeClass, makeLoader<SGImageLoaderNode>},
-    {SGParticleSystemNodeClass, nullptr},  // SGParticleSystemNode()
-    {SGReplicatorNodeClass, nullptr},      // SGReplicatorNode(&space)
+    {SGParticleSystemNodeClass, make<SGParticleSystemNode>},
+    {SGReplicatorNodeClass, makeNested<SGReplicatorNode>},
     {SGSpaceClass, makeNested<SGSpace>},
-    {SGSpriteNodeClass, nullptr},          // SGSpriteNode()
+    {SGSpriteNodeClass, make<SGSpriteNode>},
     {SGSoundListenerNodeClass, make<SGSoundListenerNode>},
     {SGSoundLoaderNodeClass, makeLoader<SGSoundLoaderNode>},
     {SGSoundPlayerNodeClass, makeSoundPlayer},
-    {SGStringToImageNodeClass, nullptr},   // SGStringToImageNode(space.assetManager())
-    {SGWrapNodeClass, nullptr},            // SGWrapNode(&space)
+    {SGStringToImageNodeClass, [](SGSpace& space) -> SGNode* { return new SGStringToImageNode(space.assetManager()); }},
+    {SGWrapNodeClass, makeNested<SGWrapNode>},
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };
 

@@ -28,7 +28,9 @@ void SGSpace::compute() {
   }
 }
 
-void SGSpace::render() {
+void SGSpace::render() { renderContents(); }
+
+void SGSpace::renderContents() {
   willRender();
   m_renderManager->render();
   didRender();

@@ -23,6 +23,8 @@ class SGSpace : public SGRenderNode {
   // Computes every render node (clean or not) in list order; other nodes compute when something reads them.
   void compute() override;
   SGPort* portForID(SGPortID) override { return nullptr; }
+  // Draws the space: renderContents() here; the replicated and wrapped forms override it, since their parent's
+  // manager draws them copy by copy.
   virtual void render();
   virtual void willRender() {}
   virtual void didRender() {}
@@ -40,6 +42,9 @@ class SGSpace : public SGRenderNode {
   // Sorts by ascending layer here and in the manager, which sorts the nested spaces in turn.
   void sortRenderNodes();
   int32_t countRenderNodes() const { return static_cast<int32_t>(m_renderNodes.size()); }
+  // Draws this space's render nodes through its own manager, between willRender() and didRender(), whatever
+  // render() is overridden to do.
+  void renderContents();
 
   const std::vector<SGNode*>& childNodes() const { return m_childNodes; }
   const std::vector<SGRenderNode*>& renderNodes() const { return m_renderNodes; }
