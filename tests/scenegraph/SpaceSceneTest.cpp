@@ -42,7 +42,7 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
       expect("render nodes after class " .. c[1], space:countRenderNodes(), renderNodes)
     end
     childCount = children
-    -- Attribute nodes, the loader base, orthographic spaces and combinations.
+    -- Attribute nodes, the loader base, orthographic spaces, combinations, and classes whose nodes come later.
     for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 257 }) do
       expect("createNode(" .. class .. ")", space:createNode(class), nil)
     end

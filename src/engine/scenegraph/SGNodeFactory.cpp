@@ -54,7 +54,7 @@ const FactoryEntry kFactory[] = {
     {SGSoundListenerNodeClass, make<SGSoundListenerNode>},
     {SGSoundLoaderNodeClass, makeLoader<SGSoundLoaderNode>},
     {SGSoundPlayerNodeClass, makeSoundPlayer},
-    {SGStringToImageNodeClass, makeLoader<SGStringToImageNode>},
+    {SGStringToImageNodeClass, [](SGSpace& space) -> SGNode* { return new SGStringToImageNode(space.assetManager()); }},
     {SGWrapNodeClass, makeNested<SGWrapNode>},
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };
