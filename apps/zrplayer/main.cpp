@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "Bundle.h"
 #include "EventScript.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "zrplayer: %s\n%s", error.c_str(), zrplayer::usageText());
     return 2;
   }
+  // The player works inside the bundle folder: a screenshot named from where it was started is written there.
+  if (!options->screenshotFile.empty())
+    options->screenshotFile = std::filesystem::absolute(options->screenshotFile).string();
   auto bundle = zrplayer::inspectBundle(options->bundle, &error);
   if (!bundle) return fail(error);
   zrplayer::EventScript events;

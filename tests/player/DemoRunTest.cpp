@@ -2,6 +2,7 @@
 // its golden PNG, and the same events giving the same PNG bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,19 @@ TEST(DemoRun, TheSameEventsGiveTheSameBytesAndOtherEventsAnotherFrame) {
     firstShots.push_back(first);
   }
   EXPECT_NE(firstShots[0], firstShots[1]);
+}
+
+// The player works inside the bundle folder; a screenshot named relative to where it started still lands there.
+TEST(DemoRun, ARelativeScreenshotNameIsTakenFromWhereThePlayerStarted) {
+  TempDir out, home;
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(out.path());
+  PlayerResult run = runPlayer(std::string("--frames 2 --screenshot shot.png ") + ZR_DEMO_BUNDLE, home.str());
+  std::filesystem::current_path(started);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("frame 2 was written to " + (out.path() / "shot.png").string()), std::string::npos)
+      << run.output;
+  EXPECT_EQ(zrtest::readPNG((out.path() / "shot.png").string()).width, 320);
 }
 
 }  // namespace
