@@ -13,6 +13,7 @@
 #include "SGReplicatorNode.h"
 #include "SGScene.h"
 #include "SGSpriteNode.h"
+#include "SGTextureUpload.h"
 #include "SGWrapNode.h"
 #include "ZRGLContext.h"
 #include "ZRRandom.h"
@@ -31,15 +32,10 @@ struct Rgba {
 };
 
 SGImage makeTexture(int width, int height, const std::vector<Rgba>& texels, bool premultiplied) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
+  const GLuint name = SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, width, height, texels.data());
+  // Nearest texels, so that each pixel of a frame shows one texel whole.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   SGImage image(name, width, height, SGTextureRect{0.0f, 0.0f, 1.0f, 1.0f}, premultiplied ? 1 : 0);
   image.updateSize();
