@@ -36,6 +36,21 @@ class ParticleNodeTest : public ::testing::Test {
     return {system.particles(), static_cast<size_t>(system.particleCount())};
   }
   std::span<SGParticle> particles() { return particlesOf(node); }
+  // A long-lived particle started now (birth time 0) whose size goes from 2 to 6 and whose colour goes from `from`
+  // to `to`, both over 2 units of time.
+  SGParticle startGrowingAndFading(const SGColor& from, const SGColor& to) {
+    node.size.setValue(2.0f);
+    node.sizeTarget.setValue(6.0f);
+    node.sizeTransitionTime.setValue(2.0f);
+    node.color.setColorValue(from);
+    node.colorTarget.setColorValue(to);
+    node.colorTransitionTime.setValue(2.0f);
+    node.lifetime.setValue(100.0f);
+    node.compute();
+    SGParticle particle{};
+    node.randomizeParticle(&particle);
+    return particle;
+  }
   // Checks that one field of every particle lies in [lo, hi] and, being uniform, comes within 1% of both ends.
   static void expectSpread(SGParticleSystemNode& system, float SGParticle::*field, float lo, float hi) {
     std::span<SGParticle> all = particlesOf(system);
@@ -327,16 +342,7 @@ TEST_F(ParticleNodeTest, ALivingParticleMovesTurnsGrowsAndChangesColourWithAge) 
   node.gravityY.setValue(-4.0f);
   node.rotation.setValue(30.0f);
   node.angularVelocity.setValue(10.0f);
-  node.size.setValue(2.0f);
-  node.sizeTarget.setValue(6.0f);
-  node.sizeTransitionTime.setValue(2.0f);
-  node.color.setColorValue(SGColor{1.0f, 0.0f, 0.0f, 1.0f});
-  node.colorTarget.setColorValue(SGColor{0.0f, 0.0f, 1.0f, 0.5f});
-  node.colorTransitionTime.setValue(2.0f);
-  node.lifetime.setValue(100.0f);
-  node.compute();
-  SGParticle particle{};
-  node.randomizeParticle(&particle);
+  SGParticle particle = startGrowingAndFading(SGColor{1.0f, 0.0f, 0.0f, 1.0f}, SGColor{0.0f, 0.0f, 1.0f, 0.5f});
   particle.birthTime = 1.0f;
 
   struct Case {
@@ -362,16 +368,7 @@ TEST_F(ParticleNodeTest, ALivingParticleMovesTurnsGrowsAndChangesColourWithAge) 
 
 TEST_F(ParticleNodeTest, ALivingParticleKeepsItsStartButFollowsTheCurrentGravitySizeAndColourInputs) {
   start(1);
-  node.size.setValue(2.0f);
-  node.sizeTarget.setValue(6.0f);
-  node.sizeTransitionTime.setValue(2.0f);
-  node.color.setColorValue(SGColor{0.0f, 0.0f, 0.0f, 1.0f});
-  node.colorTarget.setColorValue(SGColor{1.0f, 1.0f, 1.0f, 1.0f});
-  node.colorTransitionTime.setValue(2.0f);
-  node.lifetime.setValue(100.0f);
-  node.compute();
-  SGParticle particle{};
-  node.randomizeParticle(&particle);
+  SGParticle particle = startGrowingAndFading(SGColor{0.0f, 0.0f, 0.0f, 1.0f}, SGColor{1.0f, 1.0f, 1.0f, 1.0f});
 
   node.x.setValue(50.0f);  // the emitter moves: only new particles start there
   node.gravityX.setValue(2.0f);
