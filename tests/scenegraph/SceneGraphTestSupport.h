@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SGNode.h"
 #include "SGRecordingRenderManager.h"
 #include "SGRenderManagerChoice.h"
 #include "SGRendererSwitch.h"
@@ -74,6 +75,26 @@ class SceneGraphTest : public ::testing::Test {
 
   RecordingManagers m_recording;  // made before the engine and gone after it
   std::unique_ptr<Engine> m_engine;
+};
+
+// A render node that notes its computations in a shared journal, and counts its destruction. When told to, it
+// notes its destruction in the journal too (the journal must then outlive it).
+class JournalNode : public SGRenderNode {
+ public:
+  JournalNode(std::vector<std::string>* journal, std::string name, int* destroyed = nullptr)
+      : m_journal(journal), m_name(std::move(name)), m_destroyed(destroyed) {}
+  ~JournalNode() override {
+    if (m_destroyed) ++*m_destroyed;
+    if (m_notesDestruction) m_journal->push_back("destroy " + m_name);
+  }
+  void compute() override { m_journal->push_back("compute " + m_name); }
+  void noteDestruction() { m_notesDestruction = true; }
+
+ private:
+  std::vector<std::string>* m_journal;
+  std::string m_name;
+  int* m_destroyed;
+  bool m_notesDestruction = false;
 };
 
 // Collects the draws of every recording render manager while alive.

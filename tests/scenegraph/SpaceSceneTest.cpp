@@ -10,22 +10,6 @@
 namespace zrtest {
 namespace {
 
-// A render node that notes its computations (in a shared journal) and its destruction.
-class JournalNode : public SGRenderNode {
- public:
-  JournalNode(std::vector<std::string>* journal, std::string name, int* destroyed = nullptr)
-      : m_journal(journal), m_name(std::move(name)), m_destroyed(destroyed) {}
-  ~JournalNode() override {
-    if (m_destroyed) ++*m_destroyed;
-  }
-  void compute() override { m_journal->push_back("compute " + m_name); }
-
- private:
-  std::vector<std::string>* m_journal;
-  std::string m_name;
-  int* m_destroyed;
-};
-
 class SpaceSceneTest : public SceneGraphTest {
  protected:
   ~SpaceSceneTest() override { ZRShouldUseGLES2 = false; }
@@ -57,8 +41,7 @@ TEST_F(SpaceSceneTest, ASpaceCreatesExactlyTheClassesItKnows) {
     end
     childCount = children
     -- Attribute nodes, the loader base, orthographic spaces, combinations, and classes whose nodes come later.
-    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 64, 257, 512, 4096, 8192, 16384,
-                             65536 }) do
+    for _, class in ipairs({ 0, 1, 2, 8, 128, 2049, 1028, -1, 2^40, 0.5, 64, 257, 4096, 8192, 16384 }) do
       expect("createNode(" .. class .. ")", space:createNode(class), nil)
     end
     expect("render nodes at the end", space:countRenderNodes(), renderNodes)

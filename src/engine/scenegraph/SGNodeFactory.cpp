@@ -6,9 +6,11 @@
 #include "SGColorNode.h"
 #include "SGImageFlipNode.h"
 #include "SGParticleSystemNode.h"
+#include "SGReplicatorNode.h"
 #include "SGSpace.h"
 #include "SGSpriteNode.h"
 #include "SGStringToImageNode.h"
+#include "SGWrapNode.h"
 
 namespace {
 
@@ -35,14 +37,14 @@ const FactoryEntry kFactory[] = {
     {SGColorNodeClass, make<SGColorNode>},
     {SGImageLoaderNodeClass, nullptr},     // SGImageLoaderNode(space.assetManager())
     {SGParticleSystemNodeClass, make<SGParticleSystemNode>},
-    {SGReplicatorNodeClass, nullptr},      // SGReplicatorNode(&space)
+    {SGReplicatorNodeClass, makeNested<SGReplicatorNode>},
     {SGSpaceClass, makeNested<SGSpace>},
     {SGSpriteNodeClass, make<SGSpriteNode>},
     {SGSoundListenerNodeClass, nullptr},   // SGSoundListenerNode()
     {SGSoundLoaderNodeClass, nullptr},     // SGSoundLoaderNode(space.assetManager())
     {SGSoundPlayerNodeClass, nullptr},     // SGSoundPlayerNode(space.soundManager())
     {SGStringToImageNodeClass, [](SGSpace& space) -> SGNode* { return new SGStringToImageNode(space.assetManager()); }},
-    {SGWrapNodeClass, nullptr},            // SGWrapNode(&space)
+    {SGWrapNodeClass, makeNested<SGWrapNode>},
     {SGImageFlipNodeClass, make<SGImageFlipNode>},
 };
 

@@ -14,8 +14,6 @@ class SGReplicatorNode : public SGSpace {
   // The parent's render manager draws this space itself, once per copy, through renderContents(); drawing it as
   // an ordinary node only marks it clean.
   void render() override { setDirty(false); }
-  void willRender() override {}
-  void didRender() override {}
 
   SGNumberPort angle;     // direction of the line of copies, in degrees (0)
   SGNumberPort spacing;   // distance from one copy to the next (0)

@@ -14,8 +14,6 @@ class SGWrapNode : public SGSpace {
   // The parent's render manager draws this space itself, once in place and once per shifted copy, through
   // renderContents(); drawing it as an ordinary node only marks it clean.
   void render() override { setDirty(false); }
-  void willRender() override {}
-  void didRender() override {}
 
   SGNumberPort x;            // decides the side of the horizontal copy (0)
   SGNumberPort y;            // decides the side of the vertical copy (0)
