@@ -12,10 +12,28 @@
 
 #include "SGNode.h"
 #include "SGRecordingRenderManager.h"
+#include "SGRenderManagerChoice.h"
+#include "SGRendererSwitch.h"
 #include "TestSupport.h"
 #include "wrap_scenegraph.h"
 
 namespace zrtest {
+
+// While alive, scenes and spaces take recording managers of the flavour ZRShouldUseGLES2 chooses, so they are
+// checked without GL.
+class RecordingManagers {
+ public:
+  RecordingManagers() { SGSetRenderManagerMaker(make); }
+  ~RecordingManagers() { SGSetRenderManagerMaker(nullptr); }
+  RecordingManagers(const RecordingManagers&) = delete;
+  RecordingManagers& operator=(const RecordingManagers&) = delete;
+
+ private:
+  static std::unique_ptr<IRenderManager> make() {
+    return std::make_unique<SGRecordingRenderManager>(ZRShouldUseGLES2 ? SGRendererFlavour::ES2
+                                                                       : SGRendererFlavour::ES1);
+  }
+};
 
 class SceneGraphTest : public ::testing::Test {
  protected:
@@ -55,6 +73,7 @@ class SceneGraphTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
+  RecordingManagers m_recording;  // made before the engine and gone after it
   std::unique_ptr<Engine> m_engine;
 };
 
