@@ -169,7 +169,7 @@ bool SGRenderManagerES2::buildProgram() {
 }
 
 void SGRenderManagerES2::setUpGL() {
-  SGSetTextureDeletedHandler([](uint32_t texture) { textureDeleted(texture); });
+  SGSetTextureDeletedHandler(textureDeleted);
   SGSetTextureBindingChangedHandler(textureBindingChanged);
   if (_vertexShader == -2 && !buildProgram()) return;
   if (_program == -2) return;  // an earlier build failed part way; only a tear-down starts it again
