@@ -1,12 +1,15 @@
 #include "Player.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
+#include "Screenshot.h"
 #include "ZRBundle.h"
 #include "ZRClock.h"
 #include "ZRMainQueue.h"
+#include "ZRScreenInfo.h"
 
 namespace zrplayer {
 
@@ -42,6 +45,8 @@ bool Player::start(std::string* error) {
   }
   std::string saveDir = documents + "/";
   ZR_Init(m_state, m_bundle.path.c_str(), saveDir.c_str());
+  // As the shell does: the game view exists once the engine is initialised, before the game is loaded.
+  createView();
   ZR_LoadGame(m_state, m_bundle.projectPath.c_str());
   ZR_LoadInitialScene(m_state);
   int32_t width = 0, height = 0;
@@ -49,6 +54,34 @@ bool Player::start(std::string* error) {
   ZR_SetScreenSize(m_state, width, height);
   ZR_Play(m_state);
   return true;
+}
+
+void Player::createView() {
+  const zrplatform::ZRScreenInfo& screen = zrplatform::mainScreen();
+  const int width = static_cast<int>(screen.width * screen.scale);
+  const int height = static_cast<int>(screen.height * screen.scale);
+  m_view = createGameView(!m_options.headless, width, height, &m_viewError);
+  if (!m_view) fprintf(stderr, "zrplayer: no OpenGL ES 2.0 context (%s); the game plays undrawn\n", m_viewError.c_str());
+}
+
+void Player::saveScreenshot(long frame) {
+  if (!m_view || m_options.screenshotFile.empty()) return;
+  if (writePNG(m_options.screenshotFile, m_view->width(), m_view->height(), m_view->readPixels(), &m_screenshotError))
+    m_savedFrame = frame;
+}
+
+std::string Player::summary(long frames) const {
+  char played[96];
+  const bool windowed = m_view && m_view->description().find("window") != std::string::npos;
+  snprintf(played, sizeof played, "played %ld frames%s at %.0f fps", frames, windowed ? "" : " headless",
+           m_options.fps);
+  std::string line = std::string("zrplayer: ") + played;
+  if (!m_view) return line + "; nothing was drawn (" + m_viewError + ")";
+  line += " into " + m_view->description();
+  if (m_options.screenshotFile.empty()) return line + "; no frame was saved (--screenshot FILE saves one)";
+  if (!m_screenshotError.empty()) return line + "; no frame was saved";
+  if (m_savedFrame == 0) return line + "; no frame was saved: the frame asked for was never played";
+  return line + "; frame " + std::to_string(m_savedFrame) + " was written to " + m_options.screenshotFile;
 }
 
 void Player::pause(bool bySystem) {
@@ -117,17 +150,24 @@ long Player::run(const volatile bool* stop) {
   auto next = std::chrono::steady_clock::now();
   long frame = 0;
   for (; !*stop && (!m_options.frames || frame < *m_options.frames); ++frame) {
+    if (m_view && !m_view->pollOpen()) break;
     zrplatform::clock::advance(step);
     // Work posted since the last frame (HTTP answers, music reports, ...) runs between frames.
     zrplatform::mainQueue().drain();
     for (const auto& event : m_events.eventsAt(frame)) apply(event);
+    // The scripts draw into the view's framebuffer during their update.
+    if (m_view) m_view->beginFrame();
     if (m_pauseCount == 0) ZR_Update(m_state, step);
+    if (m_options.screenshotFrame == frame + 1) saveScreenshot(frame + 1);
+    if (m_view) m_view->endFrame();
     // An open-ended run keeps to real time; a counted one runs as fast as it can.
     if (!m_options.frames) {
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(realStep);
       std::this_thread::sleep_until(next);
     }
   }
+  // By default the last frame, still in the framebuffer.
+  if (!m_options.screenshotFrame && frame > 0) saveScreenshot(frame);
   return frame;
 }
 

@@ -1,10 +1,13 @@
 // Drives one engine state through a run: start-up, game load, then one update per frame on a virtual clock.
 #pragma once
 
+#include <memory>
 #include <set>
+#include <string>
 
 #include "Bundle.h"
 #include "EventScript.h"
+#include "GameView.h"
 #include "PlayerOptions.h"
 #include "ZREngine.h"
 
@@ -17,10 +20,16 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Creates the state and loads the game; false (with a message) when the save folder cannot be made.
+  // Creates the state, the game view and loads the game; false (with a message) when the save folder cannot be
+  // made. Without a GL context the game still plays, drawing nothing.
   bool start(std::string* error);
-  // Plays frames until the frame count is reached or *stop becomes true; returns the frames played.
+  // Plays frames, each drawn into the view, until the frame count is reached, *stop becomes true or the window
+  // closes; returns the frames played.
   long run(const volatile bool* stop);
+  // Why the screenshot asked for could not be written; empty when it was (or none was asked for).
+  const std::string& screenshotError() const { return m_screenshotError; }
+  // The closing line: how many frames were played, where they were drawn and where the screenshot went.
+  std::string summary(long frames) const;
 
   ZR_State* state() const { return m_state; }
 
@@ -28,6 +37,9 @@ class Player {
   void apply(const ReplayEvent& event);
   void pause(bool bySystem);
   void play();
+  void createView();
+  // Writes the frame just drawn as the screenshot, when one was asked for.
+  void saveScreenshot(long frame);
 
   PlayerOptions m_options;
   BundleLayout m_bundle;
@@ -35,6 +47,10 @@ class Player {
   ZR_State* m_state = nullptr;
   std::set<long long> m_touches;
   int m_pauseCount = 0;
+  std::unique_ptr<GameView> m_view;
+  std::string m_viewError;
+  long m_savedFrame = 0;
+  std::string m_screenshotError;
 };
 
 }  // namespace zrplayer

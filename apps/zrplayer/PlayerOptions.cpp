@@ -13,10 +13,21 @@ bool parseNumber(const char* text, double* value) {
   return *text && !*end;
 }
 
+// A whole number of at least `least`.
+bool parseCount(const char* text, long least, long* count) {
+  double number = 0;
+  if (!parseNumber(text, &number) || number < static_cast<double>(least) || number > 1e15 ||
+      number != static_cast<double>(static_cast<long>(number)))
+    return false;
+  *count = static_cast<long>(number);
+  return true;
+}
+
 }  // namespace
 
 const char* usageText() {
-  return "usage: zrplayer [--headless] [--frames N] [--fps F] [--events FILE] BUNDLE\n";
+  return "usage: zrplayer [--headless] [--frames N] [--fps F] [--events FILE] [--screenshot FILE "
+         "[--screenshot-frame N]] BUNDLE\n";
 }
 
 std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* error) {
@@ -36,11 +47,12 @@ std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* er
     } else if (arg == "--frames") {
       const char* text = value("--frames");
       if (!text) return std::nullopt;
-      if (!parseNumber(text, &number) || number < 0 || number != static_cast<long>(number)) {
+      long count = 0;
+      if (!parseCount(text, 0, &count)) {
         *error = "--frames takes a whole number of frames, not \"" + std::string(text) + "\"";
         return std::nullopt;
       }
-      options.frames = static_cast<long>(number);
+      options.frames = count;
     } else if (arg == "--fps") {
       const char* text = value("--fps");
       if (!text) return std::nullopt;
@@ -53,6 +65,23 @@ std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* er
       const char* text = value("--events");
       if (!text) return std::nullopt;
       options.eventsFile = text;
+    } else if (arg == "--screenshot") {
+      const char* text = value("--screenshot");
+      if (!text) return std::nullopt;
+      if (!*text) {
+        *error = "--screenshot takes a file name";
+        return std::nullopt;
+      }
+      options.screenshotFile = text;
+    } else if (arg == "--screenshot-frame") {
+      const char* text = value("--screenshot-frame");
+      if (!text) return std::nullopt;
+      long frame = 0;
+      if (!parseCount(text, 1, &frame)) {
+        *error = "--screenshot-frame takes a frame number from 1, not \"" + std::string(text) + "\"";
+        return std::nullopt;
+      }
+      options.screenshotFrame = frame;
     } else if (arg.rfind("--", 0) == 0) {
       *error = "unknown option " + arg;
       return std::nullopt;
@@ -65,6 +94,15 @@ std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* er
   }
   if (options.bundle.empty()) {
     *error = "no bundle given";
+    return std::nullopt;
+  }
+  if (options.screenshotFrame && options.screenshotFile.empty()) {
+    *error = "--screenshot-frame needs --screenshot FILE";
+    return std::nullopt;
+  }
+  if (options.screenshotFrame && options.frames && *options.screenshotFrame > *options.frames) {
+    *error = "--screenshot-frame " + std::to_string(*options.screenshotFrame) + " is past the last frame (" +
+             std::to_string(*options.frames) + ")";
     return std::nullopt;
   }
   return options;

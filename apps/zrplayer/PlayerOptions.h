@@ -12,6 +12,8 @@ struct PlayerOptions {
   std::optional<long> frames;  // play until interrupted when absent
   double fps = 60.0;
   std::string eventsFile;
+  std::string screenshotFile;             // a PNG of one frame is written here when given
+  std::optional<long> screenshotFrame;    // 1 for the first frame; the last frame played when absent
 };
 
 // Parses argv; on a usage error returns nullopt with the reason in *error.

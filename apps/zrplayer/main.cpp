@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   zrplayer::Player player(*options, *bundle, std::move(events));
   if (!player.start(&error)) return fail(error);
   long frames = player.run(&g_stop);
-  printf("zrplayer: played %ld frames headless at %.0f fps; no renderer is built yet, so no frames were written\n",
-         frames, options->fps);
+  printf("%s\n", player.summary(frames).c_str());
+  if (!player.screenshotError().empty()) return fail(player.screenshotError());
   return 0;
 }

@@ -29,6 +29,13 @@ TEST(PlayerOptions, ReadsEveryOption) {
   ASSERT_TRUE(options);
   EXPECT_FALSE(options->frames.has_value());
   EXPECT_EQ(options->fps, 60.0);
+  EXPECT_TRUE(options->screenshotFile.empty());
+  EXPECT_FALSE(options->screenshotFrame.has_value());
+
+  options = parse({"--frames", "10", "--screenshot", "shot.png", "--screenshot-frame", "10", "b"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->screenshotFile, "shot.png");
+  EXPECT_EQ(options->screenshotFrame, 10);
 }
 
 TEST(PlayerOptions, RejectsBadInputWithAReason) {
@@ -44,6 +51,20 @@ TEST(PlayerOptions, RejectsBadInputWithAReason) {
       {{"--fps", "0", "b"}, "--fps takes a positive number of frames per second, not \"0\""},
       {{"--window-size", "b"}, "unknown option --window-size"},
       {{"a", "b"}, "more than one bundle given: a and b"},
+      {{"--frames", "1e300", "b"}, "--frames takes a whole number of frames, not \"1e300\""},
+      {{"--screenshot"}, "--screenshot needs a value"},
+      {{"--screenshot", "", "b"}, "--screenshot takes a file name"},
+      {{"--screenshot", "f.png", "--screenshot-frame", "0", "b"},
+       "--screenshot-frame takes a frame number from 1, not \"0\""},
+      {{"--screenshot", "f.png", "--screenshot-frame", "-3", "b"},
+       "--screenshot-frame takes a frame number from 1, not \"-3\""},
+      {{"--screenshot", "f.png", "--screenshot-frame", "2.5", "b"},
+       "--screenshot-frame takes a frame number from 1, not \"2.5\""},
+      {{"--screenshot", "f.png", "--screenshot-frame", "last", "b"},
+       "--screenshot-frame takes a frame number from 1, not \"last\""},
+      {{"--screenshot-frame", "3", "b"}, "--screenshot-frame needs --screenshot FILE"},
+      {{"--frames", "10", "--screenshot", "f.png", "--screenshot-frame", "11", "b"},
+       "--screenshot-frame 11 is past the last frame (10)"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
+#include <array>
+#include <regex>
+
 #include "PlayerRun.h"
 #include "TestSupport.h"
 
@@ -79,4 +84,88 @@ TEST(PlayerRun, TheDemoCountsLaunchesAcrossRestarts) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
   }
+}
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::array<int, 3>> pixels;  // RGB, bottom row first
+};
+
+Image readPNG(const std::string& path) {
+  Image image;
+  FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
+  if (!bitmap) return image;
+  FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
+  image.width = static_cast<int>(FreeImage_GetWidth(rgb));
+  image.height = static_cast<int>(FreeImage_GetHeight(rgb));
+  for (int y = 0; y < image.height; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(rgb, y);
+    for (int x = 0; x < image.width; ++x, row += 3)
+      image.pixels.push_back({row[FI_RGBA_RED], row[FI_RGBA_GREEN], row[FI_RGBA_BLUE]});
+  }
+  FreeImage_Unload(rgb);
+  FreeImage_Unload(bitmap);
+  return image;
+}
+
+}  // namespace
+
+TEST(PlayerRun, TheScreenshotShowsTheDemosClearColourOfTheChosenFrame) {
+  TempDir home, out;
+  // The demo logs its clear colour's red every 30 frames: frame 30 (0.50 s) and frame 60 (1.00 s).
+  for (const char* frameOption : {"--screenshot-frame 30 ", ""}) {
+    std::string shot = (out.path() / "frame.png").string();
+    std::filesystem::remove(shot);
+    PlayerResult run = runPlayer(std::string("--frames 60 --screenshot ") + shot + " " + frameOption + ZR_DEMO_BUNDLE,
+                                 home.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string when = *frameOption ? "0.50" : "1.00";
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.output, found, std::regex("demo: at " + when + " s .* red ([0-9.]+)")))
+        << run.output;
+    const double red = std::stod(found[1].str());
+    const std::string frame = *frameOption ? "30" : "60";
+    EXPECT_NE(run.output.find("zrplayer: played 60 frames headless at 60 fps into an off-screen 320x480 OpenGL ES 2.0 "
+                              "framebuffer; frame " + frame + " was written to " + shot),
+              std::string::npos)
+        << run.output;
+
+    Image image = readPNG(shot);
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 480);
+    // The clear node covers the frame: red follows the swing, green 0.2, blue 0.3.
+    for (const auto& pixel : {image.pixels.front(), image.pixels[image.pixels.size() / 2], image.pixels.back()}) {
+      EXPECT_NEAR(pixel[0], red * 255, 3) << frame;
+      EXPECT_NEAR(pixel[1], 0.2 * 255, 2) << frame;
+      EXPECT_NEAR(pixel[2], 0.3 * 255, 2) << frame;
+    }
+  }
+}
+
+TEST(PlayerRun, ScreenshotProblemsAreReported) {
+  TempDir home;
+  PlayerResult run = runPlayer(std::string("--screenshot-frame 0 --screenshot x.png ") + ZR_DEMO_BUNDLE, home.str());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("usage: zrplayer"), std::string::npos) << run.output;
+
+  run = runPlayer(std::string("--frames 2 --screenshot /nonexistent/dir/x.png ") + ZR_DEMO_BUNDLE, home.str());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("zrplayer: cannot write /nonexistent/dir/x.png"), std::string::npos) << run.output;
+
+  run = runPlayer(std::string("--frames 2 ") + ZR_DEMO_BUNDLE, home.str());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("framebuffer; no frame was saved (--screenshot FILE saves one)"), std::string::npos)
+      << run.output;
+}
+
+TEST(PlayerRun, ADisplayThatCannotBeOpenedLeavesThePlayerDrawingOffScreen) {
+  TempDir home;
+  setenv("DISPLAY", ":zrplayer-test-no-such-display", 1);
+  PlayerResult run = runPlayer(std::string("--frames 2 ") + ZR_DEMO_BUNDLE, home.str());
+  unsetenv("DISPLAY");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("played 2 frames headless at 60 fps into an off-screen 320x480"), std::string::npos)
+      << run.output;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SGRendererSwitch.h"
 #include "ZRLog.h"
 
 namespace {
@@ -97,6 +98,7 @@ bool PVRTexture::createGLTexture() {
   if (m_name != 0) glDeleteTextures(1, &m_name);
   glGenTextures(1, &m_name);
   glBindTexture(GL_TEXTURE_2D, m_name);
+  SGNotifyTextureBindingChanged();
   uint32_t width = m_width, height = m_height;
   for (size_t level = 0; level < m_imageData.size(); ++level) {
     const std::vector<uint8_t>& bytes = m_imageData[level];

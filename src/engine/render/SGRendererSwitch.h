@@ -12,3 +12,9 @@ extern bool ZRShouldUseGLES2;
 using SGTextureDeletedHandler = void (*)(uint32_t texture);
 void SGSetTextureDeletedHandler(SGTextureDeletedHandler handler);
 void SGNotifyTextureDeleted(uint32_t texture);
+
+// Receives a notice whenever an upload here binds a texture behind the ES 2.0 renderer's back, so that its
+// bound-texture cache stops trusting what it last bound. Null (the default) ignores the notices.
+using SGTextureBindingChangedHandler = void (*)();
+void SGSetTextureBindingChangedHandler(SGTextureBindingChangedHandler handler);
+void SGNotifyTextureBindingChanged();

@@ -1,9 +1,12 @@
 #include "SGTextureUpload.h"
 
+#include "SGRendererSwitch.h"
+
 GLuint SGUploadTexture(GLenum format, GLenum type, GLsizei width, GLsizei height, const void* pixels) {
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
+  SGNotifyTextureBindingChanged();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -2,6 +2,7 @@
 
 #include "SGRecordingRenderManager.h"
 #include "SGRenderManagerES1.h"
+#include "SGRenderManagerES2.h"
 #include "SGRendererSwitch.h"
 
 namespace {
@@ -14,7 +15,6 @@ void SGSetRenderManagerMaker(SGRenderManagerMaker maker) { g_maker = maker; }
 
 std::unique_ptr<IRenderManager> SGCreateRenderManager() {
   if (g_maker) return g_maker();
-  // The OpenGL ES 2.0 manager takes the first place when it exists; until then that one records.
-  if (ZRShouldUseGLES2) return std::make_unique<SGRecordingRenderManager>(SGRendererFlavour::ES2);
+  if (ZRShouldUseGLES2) return std::make_unique<SGRenderManagerES2>();
   return std::make_unique<SGRenderManagerES1>();
 }

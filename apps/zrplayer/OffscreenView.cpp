@@ -1,0 +1,34 @@
+// The headless view: an off-screen OpenGL ES 2.0 framebuffer (EGL, no display needed).
+#include "GameView.h"
+#include "ZRGLContext.h"
+
+namespace zrplayer {
+
+namespace {
+
+class OffscreenView : public GameView {
+ public:
+  explicit OffscreenView(std::unique_ptr<zrplatform::ZRGLContext> context)
+      : GameView(context->width(), context->height()), m_context(std::move(context)) {
+    prepareOpenGL();
+  }
+
+  void beginFrame() override { m_context->makeCurrent(); }
+  std::string description() const override {
+    return "an off-screen " + std::to_string(width()) + "x" + std::to_string(height()) +
+           " OpenGL ES 2.0 framebuffer";
+  }
+
+ private:
+  std::unique_ptr<zrplatform::ZRGLContext> m_context;
+};
+
+}  // namespace
+
+std::unique_ptr<GameView> createOffscreenView(int width, int height, std::string* error) {
+  auto context = zrplatform::ZRGLContext::create(2, width, height, error);
+  if (!context) return nullptr;
+  return std::make_unique<OffscreenView>(std::move(context));
+}
+
+}  // namespace zrplayer

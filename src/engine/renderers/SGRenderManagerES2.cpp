@@ -1,0 +1,368 @@
+#include "SGRenderManagerES2.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "SGClearNode.h"
+#include "SGES2Calls.h"
+#include "SGOrtho2DSpace.h"
+#include "SGParticleSystemNode.h"
+#include "SGReplicatorNode.h"
+#include "SGRendererSwitch.h"
+#include "SGSpriteNode.h"
+#include "SGTextureUpload.h"
+#include "SGWrapNode.h"
+
+const char* const SGRenderManagerES2::_vertexShaderCode = R"(precision highp float;
+uniform mat4 u_mvpMatrix;
+uniform mat4 u_spaceTransMatrix;
+uniform mat4 u_modelMatrix;
+attribute vec4 a_position;
+attribute mediump vec2 a_texCoord;
+attribute lowp vec4 a_color;
+varying mediump vec2 v_texCoord;
+varying lowp vec4 v_color;
+void main() {
+  v_color = a_color;
+  v_texCoord = a_texCoord;
+  gl_Position = u_mvpMatrix * u_spaceTransMatrix * u_modelMatrix * a_position;
+}
+)";
+
+const char* const SGRenderManagerES2::_fragmentShaderCode = R"(precision mediump float;
+uniform lowp sampler2D u_texture;
+varying vec2 v_texCoord;
+varying lowp vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+GLint SGRenderManagerES2::_vertexShader = -2;
+GLint SGRenderManagerES2::_fragmentShader = -2;
+GLint SGRenderManagerES2::_program = -2;
+GLint SGRenderManagerES2::_uMvpMatrixLoc = -1;
+GLint SGRenderManagerES2::_uSpaceTransMatrixLoc = -1;
+GLint SGRenderManagerES2::_uModelMatrixLoc = -1;
+GLint SGRenderManagerES2::_uTextureLoc = -1;
+SGMatrix4 SGRenderManagerES2::_uMvpMatrix = SGMatrixIdentity();
+SGMatrix4 SGRenderManagerES2::_uSpaceTransMatrix = SGMatrixIdentity();
+SGMatrix4 SGRenderManagerES2::_uModelMatrix = SGMatrixIdentity();
+GLuint SGRenderManagerES2::_whiteTexture = 0;
+GLuint SGRenderManagerES2::_currentTexture = 0;
+SGColor SGRenderManagerES2::_currentColor{1.0f, 1.0f, 1.0f, 1.0f};
+bool SGRenderManagerES2::_currentColorKnown = true;
+const void* SGRenderManagerES2::_currentVertPosAddr = nullptr;
+const void* SGRenderManagerES2::_currentVertTexCoordAddr = nullptr;
+const void* SGRenderManagerES2::_currentVertColorAddr = nullptr;
+GLsizei SGRenderManagerES2::_currentVertTexCoordStride = 0;
+GLsizei SGRenderManagerES2::_currentVertColorStride = 0;
+bool SGRenderManagerES2::_vertPosIsArray = false;
+bool SGRenderManagerES2::_vertTexCoordIsArray = false;
+bool SGRenderManagerES2::_vertColorIsArray = false;
+
+namespace {
+
+enum AttributeLocation : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+// Writes the object's info log, when it has one, after `prefix`.
+void reportLog(GLuint object, bool isProgram, const char* prefix) {
+  GLint length = 0;
+  if (isProgram)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 1) return;
+  std::string log(static_cast<size_t>(length), '\0');
+  if (isProgram)
+    glGetProgramInfoLog(object, length, nullptr, log.data());
+  else
+    glGetShaderInfoLog(object, length, nullptr, log.data());
+  fprintf(stderr, "%s: %s\n", prefix, log.c_str());
+}
+
+// A compiled shader, or -2 (after writing why) when it cannot be made.
+GLint compileShader(GLenum type, const char* source, const char* creationFailed, const char* compileFailed) {
+  GLuint shader = glCreateShader(type);
+  if (shader == 0) {
+    fprintf(stderr, "%s\n", creationFailed);
+    return -2;
+  }
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (!compiled) {
+    reportLog(shader, false, compileFailed);
+    glDeleteShader(shader);
+    return -2;
+  }
+  return static_cast<GLint>(shader);
+}
+
+// Sets the pointer of an attribute array when its address or stride changed, and enables the array once.
+void pointAttribute(GLuint location, GLint size, GLsizei stride, const void* address, const void*& cachedAddress,
+                    GLsizei* cachedStride, bool& enabled) {
+  bool strideChanged = cachedStride && *cachedStride != stride;
+  if (address != cachedAddress || strideChanged) {
+    SGES2GL().vertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, address);
+    cachedAddress = address;
+    if (cachedStride) *cachedStride = stride;
+  }
+  if (!enabled) {
+    SGES2GL().enableVertexAttribArray(location);
+    enabled = true;
+  }
+}
+
+void disableAttribute(GLuint location, bool& enabled) {
+  if (!enabled) return;
+  SGES2GL().disableVertexAttribArray(location);
+  enabled = false;
+}
+
+}  // namespace
+
+// ---- Shared GL objects
+
+bool SGRenderManagerES2::buildProgram() {
+  _vertexShader = compileShader(GL_VERTEX_SHADER, _vertexShaderCode, "vertex shader creation failed",
+                                "Error compiling vertex shader");
+  if (_vertexShader == -2) return false;
+  _fragmentShader = compileShader(GL_FRAGMENT_SHADER, _fragmentShaderCode, "fragment shader creation failed",
+                                  "Error compiling fragment shader");
+  if (_fragmentShader == -2) return false;
+  GLuint program = glCreateProgram();
+  if (program == 0) {
+    fprintf(stderr, "program creation failed\n");
+    return false;
+  }
+  glAttachShader(program, static_cast<GLuint>(_vertexShader));
+  glAttachShader(program, static_cast<GLuint>(_fragmentShader));
+  glBindAttribLocation(program, kPosition, "a_position");
+  glBindAttribLocation(program, kTexCoord, "a_texCoord");
+  glBindAttribLocation(program, kColor, "a_color");
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    reportLog(program, true, "Error linking program");
+    glDeleteProgram(program);
+    return false;
+  }
+  _program = static_cast<GLint>(program);
+  glUseProgram(program);
+  return true;
+}
+
+void SGRenderManagerES2::setUpGL() {
+  SGSetTextureDeletedHandler(textureDeleted);
+  SGSetTextureBindingChangedHandler(textureBindingChanged);
+  if (_vertexShader == -2 && !buildProgram()) return;
+  if (_program == -2) return;  // an earlier build failed part way; only a tear-down starts it again
+  const GLuint program = static_cast<GLuint>(_program);
+  _uMvpMatrixLoc = glGetUniformLocation(program, "u_mvpMatrix");
+  _uSpaceTransMatrixLoc = glGetUniformLocation(program, "u_spaceTransMatrix");
+  _uModelMatrixLoc = glGetUniformLocation(program, "u_modelMatrix");
+  _uTextureLoc = glGetUniformLocation(program, "u_texture");
+  _uSpaceTransMatrix = _uModelMatrix = SGMatrixIdentity();
+  glUniformMatrix4fv(_uSpaceTransMatrixLoc, 1, GL_FALSE, _uSpaceTransMatrix.data());
+  glUniformMatrix4fv(_uModelMatrixLoc, 1, GL_FALSE, _uModelMatrix.data());
+  glUniform1i(_uTextureLoc, 0);
+  glVertexAttrib4f(kColor, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib2f(kTexCoord, 0.0f, 0.0f);
+
+  _currentVertPosAddr = _currentVertTexCoordAddr = _currentVertColorAddr = nullptr;
+  _currentVertTexCoordStride = _currentVertColorStride = 0;
+  // The flags say the arrays are off, so make them so: a set-up again in a context that has drawn would
+  // otherwise leave an array on that every later draw reads instead of the constant value.
+  for (GLuint location : {kPosition, kTexCoord, kColor}) glDisableVertexAttribArray(location);
+  _vertPosIsArray = _vertTexCoordIsArray = _vertColorIsArray = false;
+  _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f};
+  _currentColorKnown = true;
+  _currentTexture = 0;
+  if (_whiteTexture == 0) {
+    const GLubyte white[4] = {255, 255, 255, 255};
+    _whiteTexture = SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, white);
+  }
+}
+
+void SGRenderManagerES2::tearDownGL() {
+  // Names made in a context that has since been lost may belong to other objects of the current one: forget
+  // them rather than delete them there.
+  const bool ours = SGRenderManagerES2_isContextValid();
+  if (_vertexShader != -2 && ours) glDeleteShader(static_cast<GLuint>(_vertexShader));
+  if (_fragmentShader != -2 && ours) glDeleteShader(static_cast<GLuint>(_fragmentShader));
+  if (_program != -2 && ours) glDeleteProgram(static_cast<GLuint>(_program));
+  _vertexShader = _fragmentShader = _program = -2;
+  if (_whiteTexture != 0 && ours) glDeleteTextures(1, &_whiteTexture);
+  if (_currentTexture == _whiteTexture) _currentTexture = 0;
+  _whiteTexture = 0;
+}
+
+void SGRenderManagerES2::textureDeleted(GLuint texture) {
+  if (_currentTexture == texture) _currentTexture = 0;
+}
+
+void SGRenderManagerES2::textureBindingChanged() { _currentTexture = 0; }
+
+// ---- Cached state
+
+void SGRenderManagerES2::bindTexture(GLuint texture) {
+  if (texture == _currentTexture) return;
+  SGES2GL().bindTexture(GL_TEXTURE_2D, texture);
+  _currentTexture = texture;
+}
+
+void SGRenderManagerES2::setColor(const SGColor& color) {
+  if (_currentColorKnown && color == _currentColor) return;
+  SGES2GL().vertexAttrib4f(kColor, color.r, color.g, color.b, color.a);
+  _currentColor = color;
+  _currentColorKnown = true;
+}
+
+void SGRenderManagerES2::setUniform(GLint location, const SGMatrix4& matrix, SGMatrix4& copy) {
+  if (matrix == copy) return;
+  SGES2GL().uniformMatrix4fv(location, 1, GL_FALSE, matrix.data());
+  copy = matrix;
+}
+
+void SGRenderManagerES2::setModelMatrix(const SGMatrix4& matrix) {
+  setUniform(_uModelMatrixLoc, matrix, _uModelMatrix);
+}
+
+void SGRenderManagerES2::clearCachedState() { _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f}; }
+
+bool SGRenderManagerES2::updateCache(cache_t& cache, const std::array<double, 7>& inputs) {
+  if (cache.valid && cache.inputs == inputs) return false;
+  cache.valid = true;
+  cache.inputs = inputs;
+  return true;
+}
+
+// ---- The manager
+
+SGRenderManagerES2::SGRenderManagerES2() {
+  if (_program == -2) setUpGL();
+  _offsets.push_back({0.5f, 0.5f});
+  _offsetsChanged = true;
+}
+
+void SGRenderManagerES2::setOffsets(const std::vector<SGOffset>& offsets) {
+  _offsets = offsets;
+  _offsetsChanged = true;
+}
+
+bool SGRenderManagerES2::nodeItem_t::compare(const nodeItem_t& a, const nodeItem_t& b) {
+  return SGRenderNode::compare(a.node, b.node);
+}
+
+void SGRenderManagerES2::registerNode(SGRenderNode* node) { _nodes.push_back({node, cache_t{}}); }
+
+void SGRenderManagerES2::unregisterNode(SGRenderNode* node) {
+  auto found = std::find_if(_nodes.begin(), _nodes.end(), [node](const nodeItem_t& item) { return item.node == node; });
+  if (found != _nodes.end()) _nodes.erase(found);
+}
+
+void SGRenderManagerES2::sortNodes() {
+  std::sort(_nodes.begin(), _nodes.end(), nodeItem_t::compare);
+  for (nodeItem_t& item : _nodes) {
+    if (item.node->isKindOf(SGSpaceClass)) static_cast<SGSpace*>(item.node)->sortRenderNodes();
+  }
+}
+
+void SGRenderManagerES2::render() {
+  // By index: drawing never changes the list, but a space's ports may compute script-driven nodes.
+  for (size_t i = 0; i < _nodes.size(); ++i) renderNode(_nodes[i]);
+  _offsetsChanged = false;
+}
+
+void SGRenderManagerES2::drawArrays(GLenum mode, GLsizei count, const float* vertices, bool hasTexCoords,
+                                    bool hasColors) {
+  const int floats = 2 + (hasTexCoords ? 2 : 0) + (hasColors ? 4 : 0);
+  const GLsizei stride = static_cast<GLsizei>(floats * sizeof(float));
+  pointAttribute(kPosition, 2, stride, vertices, _currentVertPosAddr, nullptr, _vertPosIsArray);
+  if (hasTexCoords)
+    pointAttribute(kTexCoord, 2, stride, vertices + 2, _currentVertTexCoordAddr, &_currentVertTexCoordStride,
+                   _vertTexCoordIsArray);
+  else
+    disableAttribute(kTexCoord, _vertTexCoordIsArray);
+  if (hasColors)
+    pointAttribute(kColor, 4, stride, vertices + (hasTexCoords ? 4 : 2), _currentVertColorAddr,
+                   &_currentVertColorStride, _vertColorIsArray);
+  else
+    disableAttribute(kColor, _vertColorIsArray);
+
+  for (const SGOffset& offset : _offsets) {
+    if (offset.x != _uSpaceTransMatrix[12] || offset.y != _uSpaceTransMatrix[13])
+      setUniform(_uSpaceTransMatrixLoc, SGMatrixTranslation(offset.x, offset.y), _uSpaceTransMatrix);
+    SGES2GL().drawArrays(mode, 0, count);
+  }
+  _currentVertPosAddr = nullptr;
+  // GL leaves the constant value of an attribute undefined after drawing from its array.
+  if (hasColors) _currentColorKnown = false;
+}
+
+// ---- Nodes
+
+void SGRenderManagerES2::renderNode(nodeItem_t& item) {
+  SGRenderNode* node = item.node;
+  if (node->isKindOf(SGClearNodeClass)) {
+    SGColor color = static_cast<SGClearNode*>(node)->color.colorValue();
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else if (node->isKindOf(SGOrtho2DSpaceClass)) {
+    renderOrtho(*static_cast<SGOrtho2DSpace*>(node), item.cache);
+  } else if (node->isKindOf(SGParticleSystemNodeClass)) {
+    renderParticleSystem(*static_cast<SGParticleSystemNode*>(node));
+  } else if (node->isKindOf(SGReplicatorNodeClass)) {
+    renderReplicator(*static_cast<SGReplicatorNode*>(node), item.cache);
+  } else if (node->isKindOf(SGSpriteNodeClass)) {
+    renderSprite(*static_cast<SGSpriteNode*>(node));
+  } else if (node->isKindOf(SGWrapNodeClass)) {
+    renderWrap(*static_cast<SGWrapNode*>(node), item.cache);
+  } else if (node->isKindOf(SGSpaceClass)) {
+    static_cast<SGSpace*>(node)->render();
+  }
+}
+
+void SGRenderManagerES2::handOffsets(SGSpace& space, const std::vector<SGOffset>& offsets) {
+  auto* manager = dynamic_cast<SGRenderManagerES2*>(&space.renderManager());
+  // A space built before the switch was set draws with the other manager, which takes no offsets.
+  if (manager && manager != this) manager->setOffsets(offsets);
+}
+
+void SGRenderManagerES2::renderOrtho(SGOrtho2DSpace& space, cache_t& cache) {
+  const std::array<double, 7> inputs{space.x.numberValue(),    space.y.numberValue(),   space.width.numberValue(),
+                                     space.height.numberValue(), space.near.numberValue(), space.far.numberValue(),
+                                     space.modelRotation.numberValue()};
+  if (updateCache(cache, inputs)) {
+    cache.projection = SGMatrixOrthoRotated(
+        static_cast<float>(inputs[0]), static_cast<float>(inputs[1]), static_cast<float>(inputs[2]),
+        static_cast<float>(inputs[3]), static_cast<float>(inputs[4]), static_cast<float>(inputs[5]),
+        static_cast<float>(inputs[6]));
+  }
+  // The projection in force is read back from the program, so a nested space can put its parent's back.
+  SGMatrix4 previous{};
+  glGetUniformfv(static_cast<GLuint>(_program), _uMvpMatrixLoc, previous.data());
+  const bool uploaded = previous != cache.projection;
+  if (uploaded) setUniform(_uMvpMatrixLoc, cache.projection, _uMvpMatrix);
+  if (_offsetsChanged) handOffsets(space, _offsets);
+  space.render();
+  if (uploaded) {
+    SGES2GL().uniformMatrix4fv(_uMvpMatrixLoc, 1, GL_FALSE, previous.data());
+    _uMvpMatrix = previous;
+  }
+}
+
+// ---- Shell entry points
+
+void SGRenderManagerES2_setUpGL() { SGRenderManagerES2::setUpGL(); }
+
+void SGRenderManagerES2_tearDownGL() { SGRenderManagerES2::tearDownGL(); }
+
+bool SGRenderManagerES2_isContextValid() {
+  GLint shader = SGRenderManagerES2::vertexShader();
+  return shader != -2 && glIsShader(static_cast<GLuint>(shader)) == GL_TRUE;
+}

@@ -1,0 +1,127 @@
+// The OpenGL ES 2.0 render manager: one process-wide shader program that multiplies a texture sample by a colour,
+// process-wide caches of the GL state it has set (so unchanged state is not sent again), and, instead of
+// redrawing replicated and wrapped spaces, a list of translation offsets that every draw is repeated at.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <vector>
+
+#include "IRenderManager.h"
+#include "SGColor.h"
+#include "SGMatrix4.h"
+
+class SGNode;
+class SGOrtho2DSpace;
+class SGParticleSystemNode;
+class SGReplicatorNode;
+class SGSpace;
+class SGSpriteNode;
+class SGWrapNode;
+struct SGSpriteDrawState;
+
+// One translation every draw of a manager is repeated at.
+struct SGOffset {
+  float x;
+  float y;
+
+  friend bool operator==(const SGOffset&, const SGOffset&) = default;
+};
+
+class SGRenderManagerES2 : public IRenderManager {
+ public:
+  SGRenderManagerES2();
+  ~SGRenderManagerES2() override = default;
+
+  void registerNode(SGRenderNode* node) override;
+  void unregisterNode(SGRenderNode* node) override;
+  void unregisterAllNodes() override { _nodes.clear(); }
+  void sortNodes() override;
+  // Draws the list in order, then clears the offsets-changed flag.
+  void render() override;
+  // Makes the constant colour count as white again; nothing else.
+  void clearCachedState() override;
+
+  // Builds the shared program (once), looks its uniforms up, resets the state caches and makes the white texture.
+  static void setUpGL();
+  // Deletes the shared program, its shaders and the white texture.
+  static void tearDownGL();
+  // An image deleted its texture: a later texture with the same name must be bound again.
+  static void textureDeleted(GLuint texture);
+  // Something outside this manager bound a texture (an upload): the bound texture is no longer known.
+  static void textureBindingChanged();
+
+  static const char* const _vertexShaderCode;
+  static const char* const _fragmentShaderCode;
+
+  // The offsets this manager draws at, and whether a parent handed them since the last render.
+  const std::vector<SGOffset>& offsets() const { return _offsets; }
+  bool offsetsChanged() const { return _offsetsChanged; }
+  void setOffsets(const std::vector<SGOffset>& offsets);
+
+  // What the process-wide caches hold.
+  static GLint vertexShader() { return _vertexShader; }
+  static GLuint program() { return static_cast<GLuint>(_program); }
+  static GLuint whiteTexture() { return _whiteTexture; }
+  static GLuint currentTexture() { return _currentTexture; }
+
+ private:
+  // What a node's drawing was last computed from, and the projection made from it for an orthographic space.
+  struct cache_t {
+    bool valid = false;  // a cleared cache matches no input
+    std::array<double, 7> inputs{};
+    SGMatrix4 projection{};
+  };
+  struct nodeItem_t {
+    SGRenderNode* node;
+    cache_t cache;
+    static bool compare(const nodeItem_t& a, const nodeItem_t& b);
+  };
+
+  static bool buildProgram();
+  static void bindTexture(GLuint texture);
+  static void setColor(const SGColor& color);
+  static void setModelMatrix(const SGMatrix4& matrix);
+  static void setUniform(GLint location, const SGMatrix4& matrix, SGMatrix4& copy);
+  // Stores `inputs` in the cache and answers true when they differ from what it held.
+  static bool updateCache(cache_t& cache, const std::array<double, 7>& inputs);
+
+  void drawArrays(GLenum mode, GLsizei count, const float* vertices, bool hasTexCoords, bool hasColors);
+  void renderNode(nodeItem_t& item);
+  void renderOrtho(SGOrtho2DSpace& space, cache_t& cache);
+  void renderReplicator(SGReplicatorNode& node, cache_t& cache);
+  void renderWrap(SGWrapNode& node, cache_t& cache);
+  // Gives the space's own ES 2.0 manager (if it has one) an offset list.
+  void handOffsets(SGSpace& space, const std::vector<SGOffset>& offsets);
+  void renderSprite(SGSpriteNode& node);
+  void renderColoredSprite(const SGSpriteDrawState& params);
+  void renderTexturedSprite(const SGSpriteDrawState& params);
+  void renderFixedSprite(const SGSpriteDrawState& params);
+  void renderTiledSprite(SGSpriteNode& node, const SGSpriteDrawState& params);
+  void renderParticleSystem(SGParticleSystemNode& node);
+
+  std::vector<nodeItem_t> _nodes;
+  std::vector<SGOffset> _offsets;
+  bool _offsetsChanged = true;
+
+  static GLint _vertexShader, _fragmentShader, _program;
+  static GLint _uMvpMatrixLoc, _uSpaceTransMatrixLoc, _uModelMatrixLoc, _uTextureLoc;
+  static SGMatrix4 _uMvpMatrix, _uSpaceTransMatrix, _uModelMatrix;
+  static GLuint _whiteTexture, _currentTexture;
+  static SGColor _currentColor;
+  static bool _currentColorKnown;
+  static const void* _currentVertPosAddr;
+  static const void* _currentVertTexCoordAddr;
+  static const void* _currentVertColorAddr;
+  static GLsizei _currentVertTexCoordStride, _currentVertColorStride;
+  static bool _vertPosIsArray, _vertTexCoordIsArray, _vertColorIsArray;
+};
+
+// The shell's entry points.
+extern "C" {
+void SGRenderManagerES2_setUpGL();
+void SGRenderManagerES2_tearDownGL();
+// True when the shared vertex shader exists in the current context.
+bool SGRenderManagerES2_isContextValid();
+}

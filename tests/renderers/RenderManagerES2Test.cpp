@@ -1,0 +1,273 @@
+// The OpenGL ES 2.0 render manager: its shared GL objects, state caches, offsets and drawings, checked through
+// the pixels it draws off-screen and the GL calls it makes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ES2Stage.h"
+#include "SGImageBuffer.h"
+#include "SGParticleSystemNode.h"
+#include "SGRendererSwitch.h"
+#include "SGMatrix4.h"
+#include "SGRenderManagerES2.h"
+
+namespace {
+
+using zrtest::CallCounter;
+using zrtest::ES2Stage;
+using zrtest::Pixel;
+
+constexpr SGColor kRed{1, 0, 0, 1};
+constexpr Pixel kRedPixel{255, 0, 0, 255};
+constexpr Pixel kNone{0, 0, 0, 0};
+
+class RenderManagerES2 : public zrtest::ES2Test {};
+
+TEST_F(RenderManagerES2, SharedObjectsLiveFromSetUpToTearDown) {
+  EXPECT_TRUE(SGRenderManagerES2_isContextValid());
+  EXPECT_TRUE(glIsProgram(SGRenderManagerES2::program()));
+  GLint linked = GL_FALSE;
+  glGetProgramiv(SGRenderManagerES2::program(), GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+  GLuint white = SGRenderManagerES2::whiteTexture();
+  EXPECT_TRUE(glIsTexture(white));
+
+  SGRenderManagerES2_tearDownGL();
+  EXPECT_FALSE(SGRenderManagerES2_isContextValid());
+  EXPECT_FALSE(glIsTexture(white));
+  EXPECT_EQ(SGRenderManagerES2::whiteTexture(), 0u);
+
+  // A manager made while nothing is set up sets it up itself.
+  SGRenderManagerES2 manager;
+  EXPECT_TRUE(SGRenderManagerES2_isContextValid());
+  SGRenderManagerES2_tearDownGL();
+  SGRenderManagerES2_setUpGL();
+  EXPECT_TRUE(SGRenderManagerES2_isContextValid());
+}
+
+TEST_F(RenderManagerES2, ANewManagerDrawsHalfAPixelOver) {
+  SGRenderManagerES2 manager;
+  ASSERT_EQ(manager.offsets().size(), 1u);
+  EXPECT_EQ(manager.offsets()[0], (SGOffset{0.5f, 0.5f}));
+  EXPECT_TRUE(manager.offsetsChanged());
+
+  // Spanning 10.25 to 20.25 on both axes: drawn in place it would cover pixels 10 to 19, shifted 11 to 20.
+  ES2Stage stage;
+  stage.sprite(15.25f, 15.25f, 10, 10, kRed);
+  stage.render();
+  EXPECT_EQ(stage.at(10, 15), kNone);
+  EXPECT_EQ(stage.at(11, 15), kRedPixel);
+  EXPECT_EQ(stage.at(20, 15), kRedPixel);
+  EXPECT_EQ(stage.at(15, 10), kNone);
+  EXPECT_EQ(stage.at(15, 20), kRedPixel);
+  EXPECT_EQ(stage.at(21, 15), kNone);
+}
+
+TEST_F(RenderManagerES2, UnchangedStateIsNotSentAgain) {
+  ES2Stage stage;
+  SGImage image = zrtest::makeImage(1, 1, {{0, 0, 255, 255}});
+  for (float x : {10.0f, 30.0f}) stage.sprite(x, 10, 8, 8, SGColor{1, 0, 1, 1})->image.setValue(image, true);
+  CallCounter counter;
+  stage.render();
+  EXPECT_EQ(counter.counts().binds, 1);
+  EXPECT_EQ(counter.counts().colors, 1);
+  EXPECT_EQ(counter.counts().draws.size(), 2u);
+  EXPECT_EQ(stage.at(10, 10), (Pixel{0, 0, 255, 255}));  // the blue texel times magenta
+
+  // A second frame of the same scene sends neither texture nor colour.
+  counter.reset();
+  stage.render();
+  EXPECT_EQ(counter.counts().binds, 0);
+  EXPECT_EQ(counter.counts().colors, 0);
+  EXPECT_EQ(counter.counts().draws.size(), 2u);
+  image.freeImage();
+}
+
+TEST_F(RenderManagerES2, ADeletedCurrentTextureIsBoundAgain) {
+  ES2Stage stage;
+  SGImage image = zrtest::makeImage(1, 1, {{0, 255, 0, 255}});
+  stage.sprite(10, 10, 8, 8, SGColor{1, 1, 1, 1})->image.setValue(image, true);
+  CallCounter counter;
+  stage.render();
+  ASSERT_EQ(SGRenderManagerES2::currentTexture(), image.texture);
+
+  SGImage copy = image;
+  copy.freeImage();
+  EXPECT_EQ(SGRenderManagerES2::currentTexture(), 0u);
+  counter.reset();
+  stage.render();  // the sprite still names the deleted texture
+  EXPECT_EQ(counter.counts().binds, 1);
+}
+
+TEST_F(RenderManagerES2, AnUploadElsewhereDoesNotTakeASpritesPlace) {
+  ES2Stage stage;
+  SGImage red = zrtest::makeImage(1, 1, {kRedPixel});
+  stage.sprite(10, 10, 8, 8, SGColor{1, 1, 1, 1})->image.setValue(red, true);
+  stage.render();
+  ASSERT_EQ(stage.at(10, 10), kRedPixel);
+
+  // A texture uploaded between frames (an image loading mid-scene) is left bound by the upload.
+  SGImageBuffer buffer(1, 1, SGImageBuffer::RGBA8888);
+  const uint8_t blue[4] = {0, 0, 255, 255};
+  std::copy(blue, blue + 4, buffer.data);
+  buffer.bake();
+  stage.render();
+  EXPECT_EQ(stage.at(10, 10), kRedPixel);
+  buffer.freeImage();
+  red.freeImage();
+}
+
+TEST_F(RenderManagerES2, TearingDownAfterTheContextWasLostDeletesNothingOfTheNewOne) {
+  std::string error;
+  auto other = zrplatform::ZRGLContext::create(2, 8, 8, &error);
+  ASSERT_TRUE(other) << error;
+  // In the new context the old names may belong to its own objects.
+  GLuint texture = 0;
+  for (GLuint name = 1; name <= SGRenderManagerES2::whiteTexture(); ++name) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+  ASSERT_FALSE(SGRenderManagerES2_isContextValid());
+  SGRenderManagerES2_tearDownGL();
+  EXPECT_TRUE(glIsTexture(texture));
+  SGRenderManagerES2_setUpGL();
+  EXPECT_TRUE(SGRenderManagerES2_isContextValid());
+  other.reset();
+  ASSERT_TRUE(s_context->makeCurrent());
+}
+
+TEST_F(RenderManagerES2, NestedOrthographicSpacePutsItsParentsProjectionBack) {
+  ES2Stage stage;
+  // The nested space sees 0..32 on both axes, so its unit is two pixels.
+  auto* nested = new SGOrtho2DSpace(nullptr, nullptr);
+  nested->width.setValue(32.0f);
+  nested->height.setValue(32.0f);
+  nested->near.setValue(-1.0f);
+  nested->far.setValue(1.0f);
+  stage.space().addNode(nested);
+  stage.sprite(5, 5, 2, 2, SGColor{0, 1, 0, 1}, nested);
+  stage.sprite(40, 40, 4, 4, kRed);
+  stage.render();
+  EXPECT_EQ(stage.at(10, 10), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(stage.at(5, 5), kNone);
+  EXPECT_EQ(stage.at(40, 40), kRedPixel);
+}
+
+TEST_F(RenderManagerES2, SpritesShowTheirTextureTheRightWayRound) {
+  // Texels: row 0 (bottom) red, green; row 1 (top) blue, white.
+  const std::vector<Pixel> texels = {kRedPixel, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+  SGImage image = zrtest::makeImage(2, 2, texels);
+  struct Case {
+    float angle;
+    Pixel bottomLeft, bottomRight, topLeft, topRight;
+  };
+  // A quarter turn counter-clockwise moves the bottom-right texel to the top-right corner and the top-left one
+  // to the bottom-left.
+  const Case cases[] = {{0, texels[0], texels[1], texels[2], texels[3]},
+                        {90, texels[2], texels[0], texels[3], texels[1]},
+                        {-270, texels[2], texels[0], texels[3], texels[1]}};
+  for (const Case& c : cases) {
+    ES2Stage stage;
+    SGSpriteNode* sprite = stage.sprite(31.5f, 31.5f, 40, 40, SGColor{1, 1, 1, 1});
+    sprite->image.setValue(image, true);
+    sprite->angle.setValue(c.angle);
+    stage.render();
+    EXPECT_EQ(stage.at(16, 16), c.bottomLeft) << c.angle;
+    EXPECT_EQ(stage.at(47, 16), c.bottomRight) << c.angle;
+    EXPECT_EQ(stage.at(16, 47), c.topLeft) << c.angle;
+    EXPECT_EQ(stage.at(47, 47), c.topRight) << c.angle;
+  }
+  image.freeImage();
+}
+
+TEST_F(RenderManagerES2, ACroppedSpriteLargerThanItsImageShowsTheImageAtItsOwnSize) {
+  SGImage image = zrtest::makeImage(8, 8, std::vector<Pixel>(64, kRedPixel));
+  ES2Stage stage;
+  SGSpriteNode* sprite = stage.sprite(31.5f, 31.5f, 40, 40, SGColor{1, 1, 1, 1});
+  sprite->image.setValue(image, true);
+  sprite->horizontalWrapping.setValue(1);
+  sprite->verticalWrapping.setValue(1);
+  int covered = 0;
+  for (const Pixel& p : stage.render()) covered += p == kRedPixel;
+  EXPECT_EQ(covered, 64);
+  image.freeImage();
+}
+
+TEST_F(RenderManagerES2, TilingByATileSizeBelowOneDrawsNothing) {
+  SGImage image = zrtest::makeImage(1, 1, {kRedPixel});
+  struct Case {
+    int horizontal, vertical, tileWidth, tileHeight;
+  };
+  for (const Case& c : {Case{2, 2, 0, 4}, Case{2, 0, -3, 4}, Case{1, 2, 4, 0}}) {
+    ES2Stage stage;
+    SGSpriteNode* sprite = stage.sprite(31.5f, 31.5f, 40, 40, SGColor{1, 1, 1, 1});
+    sprite->image.setValue(image, true);
+    sprite->horizontalWrapping.setValue(c.horizontal);
+    sprite->verticalWrapping.setValue(c.vertical);
+    sprite->tileWidth.setValue(c.tileWidth);
+    sprite->tileHeight.setValue(c.tileHeight);
+    CallCounter counter;
+    stage.render();
+    EXPECT_TRUE(counter.counts().draws.empty()) << c.tileWidth << "x" << c.tileHeight;
+  }
+  image.freeImage();
+}
+
+TEST_F(RenderManagerES2, SettingUpAgainInAContextThatDrewLeavesNoArrayOn) {
+  {
+    ES2Stage stage;
+    auto* system = static_cast<SGParticleSystemNode*>(stage.space().createNode(SGParticleSystemNodeClass));
+    system->numParticles.setValue(3);
+    stage.render();  // particles draw from a colour array
+  }
+  SGRenderManagerES2_tearDownGL();
+  SGRenderManagerES2_setUpGL();
+  ES2Stage stage;
+  stage.sprite(10, 10, 8, 8, kRed);
+  stage.render();
+  EXPECT_EQ(stage.at(10, 10), kRedPixel);
+}
+
+TEST_F(RenderManagerES2, ScenesAndSpacesBuiltWhileTheSwitchIsSetTakeThisManager) {
+  for (bool es2 : {true, false}) {
+    ZRShouldUseGLES2 = es2;
+    std::unique_ptr<SGScene, ReleaseObject> scene(new SGScene(nullptr, nullptr));
+    SGSpace* space = scene->createSpace(SGSpaceClass);
+    for (const IRenderManager* manager : {&scene->renderManager(), &space->renderManager()})
+      EXPECT_EQ(dynamic_cast<const SGRenderManagerES2*>(manager) != nullptr, es2);
+  }
+}
+
+}  // namespace
+
+// The closed form of the rotated orthographic projection against the product it stands for.
+TEST(OrthoProjection, EqualsTheOrthographicMatrixTimesARotationAboutTheCentre) {
+  struct Case {
+    float x, y, width, height, nearPlane, farPlane, rotation;
+  };
+  const Case cases[] = {{0, 0, 320, 480, -1, 1, 0},     {10, -20, 64, 32, 0, 10, 90}, {-5, 7, 100, 50, -2, 3, 30},
+                        {3, 4, 480, 320, -1, 1, -135}, {0, 0, 2, 2, -1, 1, 450}};
+  for (const Case& c : cases) {
+    const double l = c.x, r = c.x + c.width, b = c.y, t = c.y + c.height, n = c.nearPlane, f = c.farPlane;
+    const double a = c.rotation * M_PI / 180.0, co = std::cos(a), si = std::sin(a);
+    const double cx = (l + r) / 2, cy = (b + t) / 2;
+    // ortho × translate(c) × rotate × translate(−c), row-major 4 × 4
+    double ortho[4][4] = {{2 / (r - l), 0, 0, -(r + l) / (r - l)},
+                          {0, 2 / (t - b), 0, -(t + b) / (t - b)},
+                          {0, 0, -2 / (f - n), -(f + n) / (f - n)},
+                          {0, 0, 0, 1}};
+    double model[4][4] = {{co, -si, 0, cx - co * cx + si * cy},
+                          {si, co, 0, cy - si * cx - co * cy},
+                          {0, 0, 1, 0},
+                          {0, 0, 0, 1}};
+    SGMatrix4 p = SGMatrixOrthoRotated(c.x, c.y, c.width, c.height, c.nearPlane, c.farPlane, c.rotation);
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        double expected = 0;
+        for (int k = 0; k < 4; ++k) expected += ortho[row][k] * model[k][column];
+        EXPECT_NEAR(p[static_cast<size_t>(column * 4 + row)], expected, 1e-4)
+            << "rotation " << c.rotation << " at row " << row << " column " << column;
+      }
+    }
+  }
+}
