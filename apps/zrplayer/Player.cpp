@@ -72,8 +72,8 @@ void Player::saveScreenshot(long frame) {
 
 std::string Player::summary(long frames) const {
   char played[96];
-  snprintf(played, sizeof played, "played %ld frames %s at %.0f fps", frames,
-           m_view && m_view->description().find("window") != std::string::npos ? "in a window" : "headless",
+  const bool windowed = m_view && m_view->description().find("window") != std::string::npos;
+  snprintf(played, sizeof played, "played %ld frames%s at %.0f fps", frames, windowed ? "" : " headless",
            m_options.fps);
   std::string line = std::string("zrplayer: ") + played;
   if (!m_view) return line + "; nothing was drawn (" + m_viewError + ")";

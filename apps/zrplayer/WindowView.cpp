@@ -1,6 +1,8 @@
 // The windowed view: an SDL window with an OpenGL ES 2.0 context. Closing the window ends the run.
 #include <SDL.h>
 
+#include <string>
+
 #include "GameView.h"
 
 namespace zrplayer {
@@ -43,6 +45,14 @@ class WindowView : public GameView {
 std::unique_ptr<GameView> createWindowView(int width, int height, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no window: ") + SDL_GetError();
+    return nullptr;
+  }
+  // When no display answers, SDL falls back to drivers that show nothing; the player's own off-screen view
+  // serves better then.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") {
+    *error = "no window: no display answered";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

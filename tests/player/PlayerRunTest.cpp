@@ -159,3 +159,13 @@ TEST(PlayerRun, ScreenshotProblemsAreReported) {
   EXPECT_NE(run.output.find("framebuffer; no frame was saved (--screenshot FILE saves one)"), std::string::npos)
       << run.output;
 }
+
+TEST(PlayerRun, ADisplayThatCannotBeOpenedLeavesThePlayerDrawingOffScreen) {
+  TempDir home;
+  setenv("DISPLAY", ":zrplayer-test-no-such-display", 1);
+  PlayerResult run = runPlayer(std::string("--frames 2 ") + ZR_DEMO_BUNDLE, home.str());
+  unsetenv("DISPLAY");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("played 2 frames headless at 60 fps into an off-screen 320x480"), std::string::npos)
+      << run.output;
+}

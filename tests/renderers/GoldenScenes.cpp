@@ -13,6 +13,7 @@
 #include "SGReplicatorNode.h"
 #include "SGScene.h"
 #include "SGSpriteNode.h"
+#include "SGTextureUpload.h"
 #include "SGWrapNode.h"
 #include "ZRGLContext.h"
 #include "ZRRandom.h"
@@ -31,15 +32,10 @@ struct Rgba {
 };
 
 SGImage makeTexture(int width, int height, const std::vector<Rgba>& texels, bool premultiplied) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
+  const GLuint name = SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, width, height, texels.data());
+  // Nearest texels, so that each pixel of a frame shows one texel whole.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   SGImage image(name, width, height, SGTextureRect{0.0f, 0.0f, 1.0f, 1.0f}, premultiplied ? 1 : 0);
   image.updateSize();
@@ -192,24 +188,22 @@ void nestedSpaces(SGSpace& frame, const SceneTextures&) {
 }
 
 template <class Space>
-Space& addSpace(SGSpace& parent) {
-  auto* space = new Space(&parent);
-  parent.addNode(space);
-  return *space;
+Space& addSpace(SGSpace& parent, SGNodeClass nodeClass) {
+  return *static_cast<Space*>(parent.createNode(nodeClass));
 }
 
 // Three copies a step of 10 upwards; two copies a step of 12 to the right; and no copies at all.
 void replicators(SGSpace& frame, const SceneTextures&) {
-  auto& upwards = addSpace<SGReplicatorNode>(frame);
+  auto& upwards = addSpace<SGReplicatorNode>(frame, SGReplicatorNodeClass);
   upwards.copies.setValue(3);
   upwards.spacing.setValue(10.0f);
   upwards.angle.setValue(90.0f);
   addSprite(upwards, {.x = 12, .y = 12, .width = 8, .height = 8});
-  auto& rightwards = addSpace<SGReplicatorNode>(frame);
+  auto& rightwards = addSpace<SGReplicatorNode>(frame, SGReplicatorNodeClass);
   rightwards.copies.setValue(2);
   rightwards.spacing.setValue(12.0f);
   addSprite(rightwards, {.x = 40, .y = 12, .width = 8, .height = 8, .color = {0, 1, 0, 1}});
-  auto& none = addSpace<SGReplicatorNode>(frame);
+  auto& none = addSpace<SGReplicatorNode>(frame, SGReplicatorNodeClass);
   none.copies.setValue(0);
   addSprite(none, {.x = 40, .y = 40, .width = 8, .height = 8, .color = {1, 0, 0, 1}});
 }
@@ -217,13 +211,13 @@ void replicators(SGSpace& frame, const SceneTextures&) {
 // A frame-wide wrap on x only, placed right of centre, so its copy goes a width to the left; and one on both
 // axes, placed near the origin, whose copies go a width right, a height up, and both.
 void wraps(SGSpace& frame, const SceneTextures&) {
-  auto& horizontal = addSpace<SGWrapNode>(frame);
+  auto& horizontal = addSpace<SGWrapNode>(frame, SGWrapNodeClass);
   horizontal.x.setValue(40.0f);
   horizontal.wrapWidth.setValue(static_cast<float>(kFrameSize));
   horizontal.wrapHeight.setValue(static_cast<float>(kFrameSize));
   horizontal.wrapX.setValue(true);
   addSprite(horizontal, {.x = 60, .y = 40, .width = 16, .height = 8});
-  auto& both = addSpace<SGWrapNode>(frame);
+  auto& both = addSpace<SGWrapNode>(frame, SGWrapNodeClass);
   both.x.setValue(10.0f);
   both.y.setValue(10.0f);
   both.wrapWidth.setValue(static_cast<float>(kFrameSize));

@@ -320,8 +320,7 @@ TEST_F(RenderManagerES1Test, AWrapSpaceDrawsItsNodesOncePerCopy) {
   };
   for (const Case& c : cases) {
     golden::ScenePtr scene(new SGScene(nullptr, nullptr));
-    auto* wrap = new SGWrapNode(&scene->defaultSpace());
-    scene->defaultSpace().addNode(wrap);
+    auto* wrap = static_cast<SGWrapNode*>(scene->defaultSpace().createNode(SGWrapNodeClass));
     wrap->x.setValue(c.x);
     wrap->y.setValue(c.y);
     wrap->wrapWidth.setValue(480.0f);

@@ -273,12 +273,14 @@ TEST(SpriteNode, FollowsAConnectedColourNode) {
   EXPECT_EQ(sprite.drawState().color, (SGColor{0.5f, 0.5f, 0.5f, 0.5f}));
 }
 
-TEST(SpriteTileKey, MatchesOnlyTheSameSizeTileSizeTextureAndRectangle) {
+TEST(SpriteTileKey, MatchesOnlyTheSameSizeTileSizeTextureRectangleWrappingAndAnchors) {
   SGSpriteDrawState base;
   base.image = texturedImage(0);
   base.image.width = 16;
   base.image.height = 8;
   base.rect = SGRect{3.0f, 4.0f, 50.0f, 20.0f};
+  base.horizontalWrapping = 2;
+  base.verticalWrapping = 2;
   const SGSpriteTileKey built = SGSpriteTileKey::of(base);
   struct KeyCase {
     std::string name;
@@ -309,6 +311,11 @@ TEST(SpriteTileKey, MatchesOnlyTheSameSizeTileSizeTextureAndRectangle) {
       {"rectangle y0", [](SGSpriteDrawState& d) { d.image.rect.y0 = 0.1f; }, false},
       {"rectangle x1", [](SGSpriteDrawState& d) { d.image.rect.x1 = 1.0f; }, false},
       {"rectangle y1", [](SGSpriteDrawState& d) { d.image.rect.y1 = 1.0f; }, false},
+      // Tiling one axis instead of both, or anchoring a cropped axis elsewhere, gives other tiles.
+      {"horizontal wrapping", [](SGSpriteDrawState& d) { d.horizontalWrapping = 1; }, false},
+      {"vertical wrapping", [](SGSpriteDrawState& d) { d.verticalWrapping = 0; }, false},
+      {"horizontal anchor", [](SGSpriteDrawState& d) { d.horizontalAnchor = 1; }, false},
+      {"vertical anchor", [](SGSpriteDrawState& d) { d.verticalAnchor = 2; }, false},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,5 @@
 #include "SGRenderManagerES1.h"
 
-#include <algorithm>
-
 #include "SGClearNode.h"
 #include "SGDrawHelpers.h"
 #include "SGES1Context.h"
@@ -114,17 +112,6 @@ void drawNode(SGES1Functions& gl, SGRenderNode* node) {
 }
 
 }  // namespace
-
-void SGRenderManagerES1::unregisterNode(SGRenderNode* node) {
-  auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
-  if (found != m_nodes.end()) m_nodes.erase(found);
-}
-
-void SGRenderManagerES1::sortNodes() {
-  std::sort(m_nodes.begin(), m_nodes.end(), SGRenderNode::compare);
-  for (SGRenderNode* node : m_nodes)
-    if (node->isKindOf(SGSpaceClass)) static_cast<SGSpace*>(node)->sortRenderNodes();
-}
 
 void SGRenderManagerES1::render() {
   if (g_renderDepth == 0) g_gl = SGES1PrepareCurrentContext();

@@ -3,27 +3,17 @@
 // false, and draws only in an OpenGL ES 1.x context (SGES1Context.h).
 #pragma once
 
-#include <vector>
-
-#include "IRenderManager.h"
 #include "SGES1Functions.h"
+#include "SGListRenderManager.h"
 
-class SGRenderNode;
-class SGSpace;
-
-class SGRenderManagerES1 : public IRenderManager {
+class SGRenderManagerES1 : public SGListRenderManager {
  public:
-  void registerNode(SGRenderNode* node) override { m_nodes.push_back(node); }
-  void unregisterNode(SGRenderNode* node) override;
-  void unregisterAllNodes() override { m_nodes.clear(); }
-  void sortNodes() override;
+  // Draws the list in order, each node by its first class bit among clear, orthographic space, particle system,
+  // replicator, sprite, wrap space and any other space; a node with none of them draws nothing.
   void render() override;
+  // Nothing is cached between frames but the colour, which every outermost render forgets.
   void clearCachedState() override {}
-
-  const std::vector<SGRenderNode*>& nodes() const { return m_nodes; }
 
  private:
   void drawNodes(SGES1Functions& gl);
-
-  std::vector<SGRenderNode*> m_nodes;
 };

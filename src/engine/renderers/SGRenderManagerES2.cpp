@@ -11,6 +11,7 @@
 #include "SGReplicatorNode.h"
 #include "SGRendererSwitch.h"
 #include "SGSpriteNode.h"
+#include "SGTextureUpload.h"
 #include "SGWrapNode.h"
 
 const char* const SGRenderManagerES2::_vertexShaderCode = R"(precision highp float;
@@ -100,19 +101,6 @@ GLint compileShader(GLenum type, const char* source, const char* creationFailed,
   return static_cast<GLint>(shader);
 }
 
-GLuint makeWhiteTexture() {
-  const GLubyte white[4] = {255, 255, 255, 255};
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  return texture;
-}
-
 // Sets the pointer of an attribute array when its address or stride changed, and enables the array once.
 void pointAttribute(GLuint location, GLint size, GLsizei stride, const void* address, const void*& cachedAddress,
                     GLsizei* cachedStride, bool& enabled) {
@@ -169,7 +157,7 @@ bool SGRenderManagerES2::buildProgram() {
 }
 
 void SGRenderManagerES2::setUpGL() {
-  SGSetTextureDeletedHandler([](uint32_t texture) { textureDeleted(texture); });
+  SGSetTextureDeletedHandler(textureDeleted);
   SGSetTextureBindingChangedHandler(textureBindingChanged);
   if (_vertexShader == -2 && !buildProgram()) return;
   if (_program == -2) return;  // an earlier build failed part way; only a tear-down starts it again
@@ -194,7 +182,10 @@ void SGRenderManagerES2::setUpGL() {
   _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f};
   _currentColorKnown = true;
   _currentTexture = 0;
-  if (_whiteTexture == 0) _whiteTexture = makeWhiteTexture();
+  if (_whiteTexture == 0) {
+    const GLubyte white[4] = {255, 255, 255, 255};
+    _whiteTexture = SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, white);
+  }
 }
 
 void SGRenderManagerES2::tearDownGL() {

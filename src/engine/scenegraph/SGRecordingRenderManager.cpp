@@ -1,7 +1,5 @@
 #include "SGRecordingRenderManager.h"
 
-#include <algorithm>
-
 #include "SGScene.h"
 
 namespace {
@@ -14,17 +12,6 @@ void* g_recorderContext = nullptr;
 void SGSetDrawRecorder(SGDrawRecorder recorder, void* context) {
   g_recorder = recorder;
   g_recorderContext = context;
-}
-
-void SGRecordingRenderManager::unregisterNode(SGRenderNode* node) {
-  auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
-  if (found != m_nodes.end()) m_nodes.erase(found);
-}
-
-void SGRecordingRenderManager::sortNodes() {
-  std::sort(m_nodes.begin(), m_nodes.end(), SGRenderNode::compare);
-  for (SGRenderNode* node : m_nodes)
-    if (node->isKindOf(SGSpaceClass)) static_cast<SGSpace*>(node)->sortRenderNodes();
 }
 
 void SGRecordingRenderManager::render() {

@@ -4,30 +4,24 @@
 
 #include <vector>
 
-#include "IRenderManager.h"
+#include "SGListRenderManager.h"
 
 // The renderer a manager stands for, as ZRShouldUseGLES2 chose it.
 enum class SGRendererFlavour { ES1, ES2 };
 
-class SGRecordingRenderManager : public IRenderManager {
+class SGRecordingRenderManager : public SGListRenderManager {
  public:
   explicit SGRecordingRenderManager(SGRendererFlavour flavour) : m_flavour(flavour) {}
 
-  void registerNode(SGRenderNode* node) override { m_nodes.push_back(node); }
-  void unregisterNode(SGRenderNode* node) override;
-  void unregisterAllNodes() override { m_nodes.clear(); }
-  void sortNodes() override;
   // Records each listed node in order, and has each space among them render itself.
   void render() override;
   void clearCachedState() override {}
 
   SGRendererFlavour flavour() const { return m_flavour; }
-  const std::vector<SGRenderNode*>& nodes() const { return m_nodes; }
   int renderCount() const { return m_renderCount; }
 
  private:
   SGRendererFlavour m_flavour;
-  std::vector<SGRenderNode*> m_nodes;
   int m_renderCount = 0;
 };
 

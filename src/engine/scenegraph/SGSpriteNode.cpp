@@ -1,8 +1,9 @@
 #include "SGSpriteNode.h"
 
 SGSpriteTileKey SGSpriteTileKey::of(const SGSpriteDrawState& state) {
-  return SGSpriteTileKey{state.rect.halfWidth, state.rect.halfHeight, state.image.width, state.image.height,
-                         state.image};
+  return SGSpriteTileKey{state.rect.halfWidth,      state.rect.halfHeight,    state.image.width,
+                         state.image.height,         state.image,              state.horizontalWrapping,
+                         state.verticalWrapping,     state.horizontalAnchor,   state.verticalAnchor};
 }
 
 bool SGSpriteTileKey::matches(const SGSpriteTileKey& other) const {
@@ -10,7 +11,9 @@ bool SGSpriteTileKey::matches(const SGSpriteTileKey& other) const {
   const SGTextureRect& b = other.image.rect;
   return halfWidth == other.halfWidth && halfHeight == other.halfHeight && tileWidth == other.tileWidth &&
          tileHeight == other.tileHeight && image.texture == other.image.texture && a.x0 == b.x0 && a.y0 == b.y0 &&
-         a.x1 == b.x1 && a.y1 == b.y1;
+         a.x1 == b.x1 && a.y1 == b.y1 && horizontalWrapping == other.horizontalWrapping &&
+         verticalWrapping == other.verticalWrapping && horizontalAnchor == other.horizontalAnchor &&
+         verticalAnchor == other.verticalAnchor;
 }
 
 SGSpriteNode::SGSpriteNode() {

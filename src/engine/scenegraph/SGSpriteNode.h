@@ -46,6 +46,11 @@ struct SGSpriteTileKey {
   int32_t tileHeight = 0;
   // Only the texture name and the texture rectangle count.
   SGImage image{0, 0, 0, SGTextureRect{0.0f, 0.0f, 1.0f, 1.0f}, 0};
+  // Which axes tile or crop and where crops are anchored shape the tiles too, so a change of them rebuilds.
+  int32_t horizontalWrapping = 0;
+  int32_t verticalWrapping = 0;
+  int32_t horizontalAnchor = 0;
+  int32_t verticalAnchor = 0;
 
   // The key of a draw state's geometry.
   static SGSpriteTileKey of(const SGSpriteDrawState& state);
