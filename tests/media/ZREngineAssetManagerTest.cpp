@@ -185,8 +185,9 @@ TEST_F(AssetManagerTest, HandlesKeepTheirTextureAfterUnloadAndTheLastOneDeletesI
   EXPECT_TRUE(glIsTexture(reloaded.get()->texture));
 }
 
-TEST_F(AssetManagerTest, AMissingFileIsCachedAsTheEmptyImage) {
-  missing("images", "ghost", "ghost.png");
+TEST_F(AssetManagerTest, AMissingFileIsReportedOnceAndCachedAsTheEmptyImage) {
+  std::string path = missing("images", "ghost", "ghost.png");
+  zrtest::LogCapture log;
   auto first = manager.imageForName("ghost");
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.get()->texture, 0u);
@@ -194,6 +195,7 @@ TEST_F(AssetManagerTest, AMissingFileIsCachedAsTheEmptyImage) {
   auto second = manager.imageForName("ghost");
   EXPECT_EQ(first.asset(), second.asset());
   EXPECT_EQ(manager.imageNames(), Names{"ghost.png"});
+  EXPECT_EQ(log.lines(), Names{"ZRTextureAsset : cannot load the image " + path});
 }
 
 TEST_F(AssetManagerTest, ANameWithoutAnImageGivesTheEmptyHandleAndIsAskedAgain) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "PlayerRun.h"
 #include "TestSupport.h"
@@ -59,11 +60,11 @@ TEST(FaultyGame, TheDemoWithASpoiltFileSaysSoAndPlaysOn) {
   const struct {
     const char* file;
     std::string content;
-    const char* line;
+    std::vector<const char*> lines;  // the engine's own line, then the game's
   } cases[] = {
-      {"demo.gameproj", std::string(300, '\x5a'), "cannot read the game project"},
+      {"demo.gameproj", std::string(300, '\x5a'), {"ZRCrypto : cannot decipher", "cannot read the game project"}},
       {"images/hero.png", std::string("\x89PNG\r\n\x1a\n") + std::string(200, '\x17'),
-       "demo: cannot read the image hero (hero.png), its sprites are drawn plain"},
+       {"ZRTextureAsset : cannot load the image ", "demo: cannot read the image hero (hero.png), its sprites are drawn plain"}},
   };
   for (const auto& spoilt : cases) {
     TempDir copy, home;
@@ -72,7 +73,8 @@ TEST(FaultyGame, TheDemoWithASpoiltFileSaysSoAndPlaysOn) {
     PlayerResult run = runPlayer("--frames 5 --screenshot " + (copy.path() / "shot.png").string() + " " + copy.str(),
                                  home.str());
     EXPECT_EQ(run.status, 0) << spoilt.file << "\n" << run.output;
-    EXPECT_NE(run.output.find(spoilt.line), std::string::npos) << spoilt.file << "\n" << run.output;
+    for (const char* line : spoilt.lines)
+      EXPECT_NE(run.output.find(line), std::string::npos) << spoilt.file << ": " << line << "\n" << run.output;
     EXPECT_NE(run.output.find("zrplayer: played 5 frames"), std::string::npos) << spoilt.file << "\n" << run.output;
   }
 }
