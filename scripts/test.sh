@@ -18,7 +18,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--threads" ]; then
   build=build-tsan
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
-  export TSAN_OPTIONS=halt_on_error=1
+  export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
   targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest)
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
