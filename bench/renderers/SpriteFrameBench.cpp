@@ -106,12 +106,8 @@ void DirectCalls(benchmark::State& state, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto context = zrplatform::ZRGLContext::create(2, kWidth, kHeight, &error);
-  if (!context) {
-    fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
-    return 1;
-  }
+  auto context = zrbench::makeBenchContext(kWidth, kHeight);
+  if (!context) return 1;
   ZRShouldUseGLES2 = true;
   SGRenderManagerES2::setUpGL();
   glViewport(0, 0, kWidth, kHeight);

@@ -69,9 +69,9 @@ int runWithRatio(int argc, char** argv, const std::string& measured, const std::
   return 0;
 }
 
-std::unique_ptr<zrplatform::ZRGLContext> makeBenchContext() {
+std::unique_ptr<zrplatform::ZRGLContext> makeBenchContext(int width, int height) {
   std::string error;
-  auto context = zrplatform::ZRGLContext::create(2, 16, 16, &error);
+  auto context = zrplatform::ZRGLContext::create(2, width, height, &error);
   if (!context) fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
   return context;
 }

@@ -40,8 +40,8 @@ class PeerReporter : public benchmark::ConsoleReporter {
 // against `baseline` with the goal. Returns the process exit code.
 int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline, double goal);
 
-// A small off-screen ES 2.0 context for benchmarks that upload textures; null (with the reason printed) when none
+// An off-screen ES 2.0 context for benchmarks that upload textures or draw; null (with the reason printed) when none
 // can be made.
-std::unique_ptr<zrplatform::ZRGLContext> makeBenchContext();
+std::unique_ptr<zrplatform::ZRGLContext> makeBenchContext(int width = 16, int height = 16);
 
 }  // namespace zrbench
