@@ -1,4 +1,6 @@
 // The headless view: an off-screen OpenGL ES 2.0 framebuffer (EGL, no display needed).
+#include <GLES2/gl2.h>
+
 #include "GameView.h"
 #include "ZRGLContext.h"
 
@@ -14,6 +16,9 @@ class OffscreenView : public GameView {
   }
 
   void beginFrame() override { m_context->makeCurrent(); }
+  // Nothing is shown, but the frame is handed to the driver as a swap would hand it: a software driver otherwise
+  // keeps every frame's queued draws (and their uploaded vertices) until something reads the pixels.
+  void endFrame() override { glFinish(); }
   std::string description() const override {
     return "an off-screen " + std::to_string(width()) + "x" + std::to_string(height()) +
            " OpenGL ES 2.0 framebuffer";
