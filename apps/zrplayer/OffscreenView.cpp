@@ -16,8 +16,8 @@ class OffscreenView : public GameView {
   }
 
   void beginFrame() override { m_context->makeCurrent(); }
-  // Nothing is shown, but the frame is handed to the driver as a swap would hand it: a software driver otherwise
-  // keeps every frame's queued draws (and their uploaded vertices) until something reads the pixels.
+  // Nothing is shown, but the frame is finished as a swap would finish it: a software driver otherwise queues
+  // frame after frame of draws (and their uploaded vertices) until something reads the pixels.
   void endFrame() override { glFinish(); }
   std::string description() const override {
     return "an off-screen " + std::to_string(width()) + "x" + std::to_string(height()) +
