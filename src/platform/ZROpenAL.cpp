@@ -23,10 +23,20 @@ struct OpenALSession {
       fprintf(stderr, "OpenAL context error %d in call to %s\n", alcGetError(device), "alcCreateContext");
     }
   }
+
+  // Runs as the process exits, after the games have shut down; a device left open makes the library complain.
+  ~OpenALSession() {
+    if (!device) return;
+    alcMakeContextCurrent(nullptr);
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+  }
+  OpenALSession(const OpenALSession&) = delete;
+  OpenALSession& operator=(const OpenALSession&) = delete;
 };
 
 OpenALSession& session() {
-  static OpenALSession instance;  // lives for the process, as the device and context must
+  static OpenALSession instance;  // lives for the process, as the device and context must; closed at exit
   return instance;
 }
 

@@ -1,4 +1,4 @@
-// The process-wide OpenAL device and context (openal-soft), opened on first use and kept until the process ends.
+// The process-wide OpenAL device and context (openal-soft), opened on first use and closed as the process exits.
 #pragma once
 
 #include <AL/alc.h>

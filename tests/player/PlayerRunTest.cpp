@@ -75,6 +75,8 @@ TEST(PlayerRun, PlaysTheDemo) {
   EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("demo: touch 1 down at 160,240 (1 held)"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("demo: touch 1 plays the sound beep\n"), std::string::npos) << run.output;
+  // The sound device is closed on the way out: the sound library has nothing to complain about.
+  EXPECT_EQ(run.output.find("AL lib: (EE)"), std::string::npos) << run.output;
 }
 
 TEST(PlayerRun, TheDemoCountsLaunchesAcrossRestarts) {
