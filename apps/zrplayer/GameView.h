@@ -17,7 +17,7 @@ class GameView {
   int height() const { return m_height; }
   // Makes the context current with the view's framebuffer bound, ready for the scripts to draw a frame.
   virtual void beginFrame() = 0;
-  // Shows the frame: a window swaps its buffers, an off-screen view hands the frame to the driver.
+  // Shows the frame: a window swaps its buffers, an off-screen view waits for the driver to finish it.
   virtual void endFrame() {}
   // False once the user asked to close the view.
   virtual bool pollOpen() { return true; }
