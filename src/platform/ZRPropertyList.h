@@ -19,15 +19,29 @@ class PropertyList {
   // Reads a file; an empty list (and a message in *error) when it is missing or not a property list.
   static PropertyList load(const std::string& path, std::string* error = nullptr);
   static PropertyList parse(const std::string& bytes);
+  // An empty dictionary, to be filled with the setters.
+  static PropertyList dictionary();
 
   bool valid() const { return m_root != nullptr; }
+  bool contains(const std::string& key) const { return item(key) != nullptr; }
   // Top-level dictionary values. Numbers read as text and text as numbers where that is exact.
   std::optional<std::string> string(const std::string& key) const;
   std::optional<int64_t> integer(const std::string& key) const;
   std::optional<bool> boolean(const std::string& key) const;
+  std::optional<double> real(const std::string& key) const;
+
+  // Top-level dictionary values; a list that is not valid becomes an empty dictionary first.
+  void setString(const std::string& key, const std::string& value);
+  void setInteger(const std::string& key, int64_t value);
+  void setBoolean(const std::string& key, bool value);
+  void setReal(const std::string& key, double value);
+  void remove(const std::string& key);
+  // The list as an XML property list.
+  std::string xml() const;
 
  private:
   void* item(const std::string& key) const;
+  void set(const std::string& key, void* node);
   void* m_root = nullptr;
 };
 
