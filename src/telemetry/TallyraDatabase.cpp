@@ -1,0 +1,394 @@
+#include "TallyraDatabase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <iterator>
+
+#include "TallyraStoreFiles.h"
+#include "ZRBundle.h"
+
+namespace zrtelemetry {
+
+namespace {
+
+constexpr const char* kFolderName = ".tallyra";
+constexpr const char* kFileName = "tallyra.sqlite";
+constexpr int kBusyTimeoutMilliseconds = 30;
+constexpr int kDimensions = 4;
+
+const char* savepointName(TallyraDatabase::Savepoint name) {
+  switch (name) {
+    case TallyraDatabase::Savepoint::OpenSession:
+      return "open_session";
+    case TallyraDatabase::Savepoint::SetOpt:
+      return "set_opt";
+    case TallyraDatabase::Savepoint::StageUpload:
+      return "stage_upload";
+  }
+  return "";
+}
+
+// One prepared statement, finalised when it goes out of scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (db) sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(m_statement); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int64_t value) {
+    if (m_statement) sqlite3_bind_int64(m_statement, ++m_bound, value);
+    return *this;
+  }
+  Statement& bind(double value) {
+    if (m_statement) sqlite3_bind_double(m_statement, ++m_bound, value);
+    return *this;
+  }
+  Statement& bind(const std::optional<std::string>& value) {
+    if (!m_statement) return *this;
+    if (value)
+      sqlite3_bind_text(m_statement, ++m_bound, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    else
+      sqlite3_bind_null(m_statement, ++m_bound);
+    return *this;
+  }
+
+  int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_ERROR; }
+  bool done() { return step() == SQLITE_DONE; }
+  // The first column of the first row.
+  std::optional<int64_t> integer() {
+    if (step() != SQLITE_ROW || sqlite3_column_type(m_statement, 0) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_int64(m_statement, 0);
+  }
+  std::optional<std::string> text() { return step() == SQLITE_ROW ? columnText(0) : std::nullopt; }
+  std::optional<std::string> columnText(int column) {
+    const auto* value = sqlite3_column_text(m_statement, column);
+    if (!value) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(value), sqlite3_column_bytes(m_statement, column));
+  }
+
+ private:
+  sqlite3_stmt* m_statement = nullptr;
+  int m_bound = 0;
+};
+
+const char* const kCreateSchema[] = {
+    "CREATE TABLE upload_headers (sequence_number INTEGER PRIMARY KEY, blob_string TEXT)",
+    "CREATE TABLE events (event_id INTEGER PRIMARY KEY AUTOINCREMENT, upload_header INTEGER, "
+    "blob_string TEXT NOT NULL)",
+    "CREATE TABLE tallyra_info (schema_version INTEGER PRIMARY KEY, last_upload_number INTEGER, "
+    "last_session_number INTEGER, opt_out BOOLEAN, last_close_event INTEGER, last_flow_event INTEGER, "
+    "last_session_start REAL, install_id CHAR(40), custom_d0 CHAR(64), custom_d1 CHAR(64), custom_d2 CHAR(64), "
+    "custom_d3 CHAR(64))",
+    "INSERT INTO tallyra_info (schema_version, last_upload_number, last_session_number, opt_out) "
+    "VALUES (2, 0, 0, 0)",
+};
+
+// The upgrade records itself, so it runs once rather than failing at every later start.
+const char* const kUpgradeToVersion2[] = {
+    "ALTER TABLE tallyra_info ADD COLUMN install_id CHAR(40)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d0 CHAR(64)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d1 CHAR(64)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d2 CHAR(64)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d3 CHAR(64)",
+    "UPDATE tallyra_info SET schema_version = 2",
+};
+
+const char* const kSelectDimension[kDimensions] = {
+    "select custom_d0 from tallyra_info", "select custom_d1 from tallyra_info",
+    "select custom_d2 from tallyra_info", "select custom_d3 from tallyra_info"};
+const char* const kUpdateDimension[kDimensions] = {
+    "UPDATE tallyra_info SET custom_d0 = ?", "UPDATE tallyra_info SET custom_d1 = ?",
+    "UPDATE tallyra_info SET custom_d2 = ?", "UPDATE tallyra_info SET custom_d3 = ?"};
+
+}  // namespace
+
+// Both locks, in their one order.
+class TallyraDatabase::Lock {
+ public:
+  explicit Lock(TallyraDatabase& store) : m_transaction(store.m_transactionLock), m_db(store.m_dbLock) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> m_transaction;
+  std::lock_guard<std::recursive_mutex> m_db;
+};
+
+TallyraDatabase& TallyraDatabase::sharedTallyraDatabase() {
+  static TallyraDatabase& store = *new TallyraDatabase(
+      zrplatform::documentsDirectory(zrplatform::mainBundleIdentifier()),
+      zrplatform::cachesDirectory(zrplatform::mainBundleIdentifier()));
+  return store;
+}
+
+std::string TallyraDatabase::tallyraDirectoryPath() {
+  return zrplatform::cachesDirectory(zrplatform::mainBundleIdentifier()) + "/" + kFolderName;
+}
+
+std::string TallyraDatabase::tallyraDatabasePath() { return tallyraDirectoryPath() + "/" + kFileName; }
+
+TallyraDatabase::TallyraDatabase(const std::string& documentsDirectory, const std::string& cachesDirectory) {
+  const std::string folder = cachesDirectory + "/" + kFolderName;
+  m_path = folder + "/" + kFileName;
+  storefiles::migrateFolder(documentsDirectory + "/" + kFolderName, folder);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  open();
+}
+
+TallyraDatabase::~TallyraDatabase() { sqlite3_close(m_db); }
+
+void TallyraDatabase::open() {
+  Lock lock(*this);
+  if (!openConnection()) {
+    storefiles::removeStore(m_path);
+    if (!openConnection()) return;
+  }
+  if (schemaVersion() == 0) createSchema();
+  if (schemaVersion() <= 1) upgradeSchema();
+}
+
+// Opens the file and sets the connection up; false (with nothing open) when the file cannot be opened or is not
+// a database, whose records could not be read anyway.
+bool TallyraDatabase::openConnection() {
+  if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMilliseconds);
+    // A record stored is a committed write-ahead frame: it survives the process being killed at any moment,
+    // without waiting for the disk at every insert.
+    if (execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL") &&
+        execute("SELECT count(*) FROM sqlite_master"))
+      return true;
+  }
+  sqlite3_close(m_db);
+  m_db = nullptr;
+  return false;
+}
+
+bool TallyraDatabase::execute(const char* sql) {
+  return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool TallyraDatabase::runInBeginCommit(const char* const* statements, size_t count) {
+  if (!execute("BEGIN")) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!execute(statements[i])) {
+      execute("ROLLBACK");
+      return false;
+    }
+  }
+  return execute("COMMIT");
+}
+
+void TallyraDatabase::createSchema() { runInBeginCommit(kCreateSchema, std::size(kCreateSchema)); }
+
+void TallyraDatabase::upgradeSchema() { runInBeginCommit(kUpgradeToVersion2, std::size(kUpgradeToVersion2)); }
+
+bool TallyraDatabase::beginSavepoint(const char* name) {
+  return execute((std::string("SAVEPOINT ") + name).c_str());
+}
+
+bool TallyraDatabase::endSavepoint(const char* name, bool keep) {
+  const std::string release = std::string("RELEASE SAVEPOINT ") + name;
+  if (keep) return execute(release.c_str());
+  const bool rolledBack = execute((std::string("ROLLBACK TO SAVEPOINT ") + name).c_str());
+  return execute(release.c_str()) && rolledBack;
+}
+
+bool TallyraDatabase::beginTransaction(Savepoint name) {
+  m_transactionLock.lock();
+  m_savepointOwner = std::this_thread::get_id();
+  ++m_savepointDepth;
+  std::lock_guard db(m_dbLock);
+  return beginSavepoint(savepointName(name));
+}
+
+bool TallyraDatabase::releaseTransaction(Savepoint name) {
+  if (m_savepointOwner != std::this_thread::get_id() || m_savepointDepth == 0) return false;
+  bool released;
+  {
+    std::lock_guard db(m_dbLock);
+    released = endSavepoint(savepointName(name), true);
+  }
+  if (--m_savepointDepth == 0) m_savepointOwner = std::thread::id();
+  m_transactionLock.unlock();
+  return released;
+}
+
+bool TallyraDatabase::rollbackTransaction(Savepoint name) {
+  if (m_savepointOwner != std::this_thread::get_id() || m_savepointDepth == 0) return false;
+  bool rolledBack;
+  {
+    std::lock_guard db(m_dbLock);
+    rolledBack = endSavepoint(savepointName(name), false);
+  }
+  if (--m_savepointDepth == 0) m_savepointOwner = std::thread::id();
+  m_transactionLock.unlock();
+  return rolledBack;
+}
+
+int64_t TallyraDatabase::schemaVersion() {
+  Lock lock(*this);
+  return Statement(m_db, "SELECT MAX(schema_version) FROM tallyra_info").integer().value_or(0);
+}
+
+std::optional<std::string> TallyraDatabase::installId() {
+  Lock lock(*this);
+  return Statement(m_db, "SELECT install_id FROM tallyra_info").text();
+}
+
+int64_t TallyraDatabase::eventCount() {
+  Lock lock(*this);
+  return Statement(m_db, "SELECT count(*) FROM events").integer().value_or(0);
+}
+
+double TallyraDatabase::createdTimestamp() const { return storefiles::creationTime(m_path); }
+
+bool TallyraDatabase::setLastsessionStartTimestamp(double seconds) {
+  Lock lock(*this);
+  return Statement(m_db, "UPDATE tallyra_info SET last_session_start = ?").bind(seconds).done();
+}
+
+bool TallyraDatabase::isOptedOut() {
+  Lock lock(*this);
+  return Statement(m_db, "SELECT opt_out FROM tallyra_info").integer() == 1;
+}
+
+bool TallyraDatabase::setOptedOut(bool optedOut) {
+  Lock lock(*this);
+  return Statement(m_db, "UPDATE tallyra_info SET opt_out = ?").bind(int64_t{optedOut ? 1 : 0}).done();
+}
+
+std::optional<std::string> TallyraDatabase::customDimension(int index) {
+  if (index < 0 || index >= kDimensions) return std::nullopt;
+  Lock lock(*this);
+  return Statement(m_db, kSelectDimension[index]).text();
+}
+
+bool TallyraDatabase::setCustomDimension(int index, const std::optional<std::string>& value) {
+  if (index < 0 || index >= kDimensions) return false;
+  Lock lock(*this);
+  return Statement(m_db, kUpdateDimension[index]).bind(value).done();
+}
+
+bool TallyraDatabase::getNextUploadNumber(int64_t* number) {
+  Lock lock(*this);
+  auto last = Statement(m_db, "SELECT last_upload_number FROM tallyra_info").integer();
+  if (!last) return false;
+  if (number) *number = *last + 1;
+  return true;
+}
+
+bool TallyraDatabase::incrementCounter(const char* savepoint, const char* update, const char* select,
+                                       int64_t* number) {
+  Lock lock(*this);
+  if (!beginSavepoint(savepoint)) return false;
+  std::optional<int64_t> value;
+  if (Statement(m_db, update).done()) value = Statement(m_db, select).integer();
+  if (value && number) *number = *value;
+  return endSavepoint(savepoint, value.has_value()) && value;
+}
+
+bool TallyraDatabase::incrementLastUploadNumber(int64_t* number) {
+  return incrementCounter("increment_upload_number",
+                          "UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)",
+                          "SELECT last_upload_number FROM tallyra_info", number);
+}
+
+bool TallyraDatabase::incrementLastSessionNumber(int64_t* number) {
+  return incrementCounter("increment_session_number",
+                          "UPDATE tallyra_info SET last_session_number = (last_session_number + 1)",
+                          "SELECT last_session_number FROM tallyra_info", number);
+}
+
+bool TallyraDatabase::addEventWithBlobString(const std::string& text) {
+  Lock lock(*this);
+  return Statement(m_db, "INSERT INTO events (blob_string) VALUES (?)").bind(std::optional(text)).done();
+}
+
+bool TallyraDatabase::addRememberedEvent(const char* savepoint, const char* update, const std::string& text) {
+  Lock lock(*this);
+  if (!beginSavepoint(savepoint)) return false;
+  const bool stored = addEventWithBlobString(text) &&
+                      Statement(m_db, update).bind(static_cast<int64_t>(sqlite3_last_insert_rowid(m_db))).done();
+  return endSavepoint(savepoint, stored) && stored;
+}
+
+bool TallyraDatabase::addCloseEventWithBlobString(const std::string& text) {
+  return addRememberedEvent("add_close_event",
+                            "UPDATE tallyra_info SET last_close_event = (SELECT event_id FROM events WHERE rowid = ?)",
+                            text);
+}
+
+bool TallyraDatabase::addFlowEventWithBlobString(const std::string& text) {
+  return addRememberedEvent("add_flow_event",
+                            "UPDATE tallyra_info SET last_flow_event = (SELECT event_id FROM events WHERE rowid = ?)",
+                            text);
+}
+
+bool TallyraDatabase::removeLastCloseAndFlowEvents() {
+  Lock lock(*this);
+  return Statement(m_db,
+                   "DELETE FROM events WHERE event_id = (SELECT last_close_event FROM tallyra_info) OR "
+                   "event_id = (SELECT last_flow_event FROM tallyra_info)")
+      .done();
+}
+
+bool TallyraDatabase::addHeaderWithSequenceNumber(int64_t number, const std::string& text, int64_t* rowId) {
+  Lock lock(*this);
+  const bool done = Statement(m_db, "INSERT OR IGNORE INTO upload_headers (sequence_number, blob_string) VALUES (?, ?)")
+                        .bind(number)
+                        .bind(std::optional(text))
+                        .done();
+  // The sequence number is the row id, also when a header of that number was there already.
+  if (done && rowId) *rowId = number;
+  return done;
+}
+
+int64_t TallyraDatabase::unstagedEventCount() {
+  Lock lock(*this);
+  return Statement(m_db, "SELECT COUNT(*) FROM events WHERE UPLOAD_HEADER IS NULL").integer().value_or(0);
+}
+
+bool TallyraDatabase::stageEventsForUpload(int64_t number) {
+  Lock lock(*this);
+  return Statement(m_db, "UPDATE events SET upload_header = ? WHERE upload_header IS NULL").bind(number).done();
+}
+
+// Only staged records go: deleteUploadData removes only those after the send, so an unstaged one sent along
+// would be sent again with the next batch.
+std::string TallyraDatabase::uploadBlobString() {
+  Lock lock(*this);
+  Statement rows(m_db,
+                 "SELECT sequence_number AS number, 0 AS kind, 0 AS id, blob_string FROM upload_headers "
+                 "UNION ALL SELECT upload_header, 1, event_id, blob_string FROM events WHERE upload_header IS NOT NULL "
+                 "ORDER BY number, kind, id");
+  std::string body;
+  while (rows.step() == SQLITE_ROW) {
+    auto text = rows.columnText(3);
+    if (!text) continue;
+    body += body.empty() ? "[" : ",";
+    body += *text;
+  }
+  if (!body.empty()) body += "]";
+  return body;
+}
+
+bool TallyraDatabase::deleteUploadData() {
+  Lock lock(*this);
+  const char* savepoint = "delete_upload_data";
+  if (!beginSavepoint(savepoint)) return false;
+  const bool deleted = Statement(m_db, "DELETE FROM events WHERE upload_header IS NOT NULL").done() &&
+                       Statement(m_db, "DELETE FROM upload_headers").done() &&
+                       Statement(m_db, "UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)").done();
+  return endSavepoint(savepoint, deleted) && deleted;
+}
+
+int64_t TallyraDatabase::databaseSize() const {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(m_path, ec);
+  return ec ? 0 : static_cast<int64_t>(size);
+}
+
+}  // namespace zrtelemetry

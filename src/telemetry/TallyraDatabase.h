@@ -1,0 +1,92 @@
+// The metrics event store: one SQLite file, Caches/.tallyra/tallyra.sqlite, holding the records until an upload
+// has reached the collector. Every value goes into its statement as a bound parameter.
+//
+// Locks: every statement runs holding the transaction lock and then the connection lock, always in that order, and
+// a savepoint holds the transaction lock from its beginning to its release or rollback. So another thread's
+// statement never lands inside an open savepoint, and two threads never wait for each other's second lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace zrtelemetry {
+
+class TallyraDatabase {
+ public:
+  // The savepoints callers set around several store calls; the store sets its own inside them.
+  enum class Savepoint { OpenSession, SetOpt, StageUpload };
+
+  // The store of the main bundle, created on first use and never destroyed.
+  static TallyraDatabase& sharedTallyraDatabase();
+  static std::string tallyraDirectoryPath();  // the main bundle's Caches folder + "/.tallyra"
+  static std::string tallyraDatabasePath();   // that folder + "/tallyra.sqlite"
+
+  // Opens or creates the store in cachesDirectory/.tallyra, first moving there a ".tallyra" folder that an
+  // earlier version left in documentsDirectory.
+  TallyraDatabase(const std::string& documentsDirectory, const std::string& cachesDirectory);
+  ~TallyraDatabase();
+  TallyraDatabase(const TallyraDatabase&) = delete;
+  TallyraDatabase& operator=(const TallyraDatabase&) = delete;
+
+  const std::string& path() const { return m_path; }
+
+  // A savepoint begun must be released or rolled back on the same thread, whether or not beginning succeeded.
+  bool beginTransaction(Savepoint name);
+  bool releaseTransaction(Savepoint name);
+  bool rollbackTransaction(Savepoint name);
+
+  int64_t schemaVersion();
+  std::optional<std::string> installId();
+  int64_t eventCount();
+  double createdTimestamp() const;  // the store file's creation time, seconds since 1970
+  bool setLastsessionStartTimestamp(double seconds);
+  bool isOptedOut();
+  bool setOptedOut(bool optedOut);
+  std::optional<std::string> customDimension(int index);
+  bool setCustomDimension(int index, const std::optional<std::string>& value);
+  bool getNextUploadNumber(int64_t* number);
+  bool incrementLastUploadNumber(int64_t* number);
+  bool incrementLastSessionNumber(int64_t* number = nullptr);
+  bool addEventWithBlobString(const std::string& text);
+  bool addCloseEventWithBlobString(const std::string& text);
+  bool addFlowEventWithBlobString(const std::string& text);
+  bool removeLastCloseAndFlowEvents();
+  bool addHeaderWithSequenceNumber(int64_t number, const std::string& text, int64_t* rowId);
+  int64_t unstagedEventCount();
+  bool stageEventsForUpload(int64_t number);
+  // "[" + the staged batches' headers and records, each header before its records, + "]"; empty when none.
+  std::string uploadBlobString();
+  bool deleteUploadData();
+  int64_t databaseSize() const;
+
+ private:
+  class Lock;
+
+  void open();
+  bool openConnection();
+  void createSchema();
+  void upgradeSchema();
+  bool runInBeginCommit(const char* const* statements, size_t count);
+  bool execute(const char* sql);
+  bool beginSavepoint(const char* name);
+  bool endSavepoint(const char* name, bool keep);
+  // The store's own savepoints, named by constant texts, nest inside a caller's.
+  bool incrementCounter(const char* savepoint, const char* update, const char* select, int64_t* number);
+  bool addRememberedEvent(const char* savepoint, const char* update, const std::string& text);
+
+  std::string m_path;
+  sqlite3* m_db = nullptr;
+  std::recursive_mutex m_transactionLock;
+  std::recursive_mutex m_dbLock;
+  // The thread holding m_transactionLock through savepoints, and how many it holds.
+  std::atomic<std::thread::id> m_savepointOwner{};
+  int m_savepointDepth = 0;
+};
+
+}  // namespace zrtelemetry
