@@ -19,6 +19,8 @@ packages=(
   libopenal-dev libsndfile1-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libplist-dev libcurl4-openssl-dev
+  # telemetry: Unicode letter classes, locale and time-zone names
+  libicu-dev
 )
 
 missing=()

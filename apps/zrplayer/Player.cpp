@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Screenshot.h"
+#include "TelemetryLifecycle.h"
 #include "ZRBundle.h"
 #include "ZRClock.h"
 #include "ZRMainQueue.h"
@@ -17,7 +18,19 @@ Player::Player(const PlayerOptions& options, const BundleLayout& bundle, EventSc
     : m_options(options), m_bundle(bundle), m_events(std::move(events)) {}
 
 Player::~Player() {
-  if (m_state) ZR_DestroyState(m_state);
+  if (m_state) {
+    zrtelemetry::TelemetryLifecycle& telemetry = zrtelemetry::TelemetryLifecycle::forMainBundle(profileKind());
+    telemetry.terminating();
+    telemetry.finishSending(kTelemetrySendSeconds);
+    ZR_DestroyState(m_state);
+  }
+}
+
+// Until the shell reads the bundle's provisioning profile, one that is present counts as unreadable.
+zrtelemetry::ProfileKind Player::profileKind() const {
+  std::error_code ec;
+  return std::filesystem::exists(m_bundle.path + "/embedded.mobileprovision", ec) ? zrtelemetry::ProfileKind::Development
+                                                                                 : zrtelemetry::ProfileKind::None;
 }
 
 bool Player::start(std::string* error) {
@@ -37,6 +50,7 @@ bool Player::start(std::string* error) {
   zrplatform::setMainBundle(m_bundle.path);
   // Game time, the engine's clock and delayed work all follow the frame steps.
   zrplatform::clock::useVirtual();
+  zrtelemetry::TelemetryLifecycle::forMainBundle(profileKind()).launched();
 
   m_state = ZR_NewState();
   if (!m_state) {

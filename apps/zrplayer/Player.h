@@ -9,6 +9,7 @@
 #include "EventScript.h"
 #include "GameView.h"
 #include "PlayerOptions.h"
+#include "ZRDeviceFacts.h"
 #include "ZREngine.h"
 
 namespace zrplayer {
@@ -40,6 +41,10 @@ class Player {
   void createView();
   // Writes the frame just drawn as the screenshot, when one was asked for.
   void saveScreenshot(long frame);
+  zrtelemetry::ProfileKind profileKind() const;
+
+  // How long the last metrics upload and analytics hits may take once the game has ended.
+  static constexpr double kTelemetrySendSeconds = 5.0;
 
   PlayerOptions m_options;
   BundleLayout m_bundle;

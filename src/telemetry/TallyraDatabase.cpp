@@ -17,25 +17,48 @@ constexpr const char* kFileName = "tallyra.sqlite";
 constexpr int kBusyTimeoutMilliseconds = 30;
 constexpr int kDimensions = 4;
 
-const char* savepointName(TallyraDatabase::Savepoint name) {
+using SavepointSql = TallyraDatabase::SavepointSql;
+
+// Savepoint names are constants, so their statements are constant texts too, prepared once like the others.
+constexpr SavepointSql kOpenSession{"SAVEPOINT open_session", "RELEASE SAVEPOINT open_session",
+                                    "ROLLBACK TO SAVEPOINT open_session"};
+constexpr SavepointSql kSetOpt{"SAVEPOINT set_opt", "RELEASE SAVEPOINT set_opt", "ROLLBACK TO SAVEPOINT set_opt"};
+constexpr SavepointSql kStageUpload{"SAVEPOINT stage_upload", "RELEASE SAVEPOINT stage_upload",
+                                    "ROLLBACK TO SAVEPOINT stage_upload"};
+constexpr SavepointSql kIncrementUploadNumber{"SAVEPOINT increment_upload_number",
+                                              "RELEASE SAVEPOINT increment_upload_number",
+                                              "ROLLBACK TO SAVEPOINT increment_upload_number"};
+constexpr SavepointSql kIncrementSessionNumber{"SAVEPOINT increment_session_number",
+                                               "RELEASE SAVEPOINT increment_session_number",
+                                               "ROLLBACK TO SAVEPOINT increment_session_number"};
+constexpr SavepointSql kAddCloseEvent{"SAVEPOINT add_close_event", "RELEASE SAVEPOINT add_close_event",
+                                      "ROLLBACK TO SAVEPOINT add_close_event"};
+constexpr SavepointSql kAddFlowEvent{"SAVEPOINT add_flow_event", "RELEASE SAVEPOINT add_flow_event",
+                                     "ROLLBACK TO SAVEPOINT add_flow_event"};
+constexpr SavepointSql kDeleteUploadData{"SAVEPOINT delete_upload_data", "RELEASE SAVEPOINT delete_upload_data",
+                                         "ROLLBACK TO SAVEPOINT delete_upload_data"};
+
+const SavepointSql& savepointSql(TallyraDatabase::Savepoint name) {
   switch (name) {
     case TallyraDatabase::Savepoint::OpenSession:
-      return "open_session";
+      return kOpenSession;
     case TallyraDatabase::Savepoint::SetOpt:
-      return "set_opt";
+      return kSetOpt;
     case TallyraDatabase::Savepoint::StageUpload:
-      return "stage_upload";
+      break;
   }
-  return "";
+  return kStageUpload;
 }
 
-// One prepared statement, finalised when it goes out of scope.
+// One use of a prepared statement of the store's cache: reset, with its values cleared, when it goes out of scope.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) {
-    if (db) sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+  explicit Statement(sqlite3_stmt* statement) : m_statement(statement) {}
+  ~Statement() {
+    if (!m_statement) return;
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
   }
-  ~Statement() { sqlite3_finalize(m_statement); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -138,7 +161,17 @@ TallyraDatabase::TallyraDatabase(const std::string& documentsDirectory, const st
   open();
 }
 
-TallyraDatabase::~TallyraDatabase() { sqlite3_close(m_db); }
+TallyraDatabase::~TallyraDatabase() {
+  for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+  sqlite3_close(m_db);
+}
+
+// Statements are prepared once and kept: preparing costs more than running most of them.
+sqlite3_stmt* TallyraDatabase::prepared(const char* sql) {
+  sqlite3_stmt*& statement = m_statements[sql];
+  if (!statement && m_db) sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  return statement;
+}
 
 void TallyraDatabase::open() {
   Lock lock(*this);
@@ -185,15 +218,13 @@ void TallyraDatabase::createSchema() { runInBeginCommit(kCreateSchema, std::size
 
 void TallyraDatabase::upgradeSchema() { runInBeginCommit(kUpgradeToVersion2, std::size(kUpgradeToVersion2)); }
 
-bool TallyraDatabase::beginSavepoint(const char* name) {
-  return execute((std::string("SAVEPOINT ") + name).c_str());
+bool TallyraDatabase::beginSavepoint(const SavepointSql& savepoint) {
+  return Statement(prepared(savepoint.begin)).done();
 }
 
-bool TallyraDatabase::endSavepoint(const char* name, bool keep) {
-  const std::string release = std::string("RELEASE SAVEPOINT ") + name;
-  if (keep) return execute(release.c_str());
-  const bool rolledBack = execute((std::string("ROLLBACK TO SAVEPOINT ") + name).c_str());
-  return execute(release.c_str()) && rolledBack;
+bool TallyraDatabase::endSavepoint(const SavepointSql& savepoint, bool keep) {
+  const bool rolledBack = keep || Statement(prepared(savepoint.rollback)).done();
+  return Statement(prepared(savepoint.release)).done() && rolledBack;
 }
 
 bool TallyraDatabase::beginTransaction(Savepoint name) {
@@ -201,7 +232,7 @@ bool TallyraDatabase::beginTransaction(Savepoint name) {
   m_savepointOwner = std::this_thread::get_id();
   ++m_savepointDepth;
   std::lock_guard db(m_dbLock);
-  return beginSavepoint(savepointName(name));
+  return beginSavepoint(savepointSql(name));
 }
 
 bool TallyraDatabase::releaseTransaction(Savepoint name) {
@@ -209,7 +240,7 @@ bool TallyraDatabase::releaseTransaction(Savepoint name) {
   bool released;
   {
     std::lock_guard db(m_dbLock);
-    released = endSavepoint(savepointName(name), true);
+    released = endSavepoint(savepointSql(name), true);
   }
   if (--m_savepointDepth == 0) m_savepointOwner = std::thread::id();
   m_transactionLock.unlock();
@@ -221,7 +252,8 @@ bool TallyraDatabase::rollbackTransaction(Savepoint name) {
   bool rolledBack;
   {
     std::lock_guard db(m_dbLock);
-    rolledBack = endSavepoint(savepointName(name), false);
+    rolledBack = endSavepoint(savepointSql(name), false);
+    m_dimensions.reset();
   }
   if (--m_savepointDepth == 0) m_savepointOwner = std::thread::id();
   m_transactionLock.unlock();
@@ -230,114 +262,125 @@ bool TallyraDatabase::rollbackTransaction(Savepoint name) {
 
 int64_t TallyraDatabase::schemaVersion() {
   Lock lock(*this);
-  return Statement(m_db, "SELECT MAX(schema_version) FROM tallyra_info").integer().value_or(0);
+  return Statement(prepared("SELECT MAX(schema_version) FROM tallyra_info")).integer().value_or(0);
 }
 
 std::optional<std::string> TallyraDatabase::installId() {
   Lock lock(*this);
-  return Statement(m_db, "SELECT install_id FROM tallyra_info").text();
+  return Statement(prepared("SELECT install_id FROM tallyra_info")).text();
 }
 
 int64_t TallyraDatabase::eventCount() {
   Lock lock(*this);
-  return Statement(m_db, "SELECT count(*) FROM events").integer().value_or(0);
+  return Statement(prepared("SELECT count(*) FROM events")).integer().value_or(0);
 }
 
 double TallyraDatabase::createdTimestamp() const { return storefiles::creationTime(m_path); }
 
 bool TallyraDatabase::setLastsessionStartTimestamp(double seconds) {
   Lock lock(*this);
-  return Statement(m_db, "UPDATE tallyra_info SET last_session_start = ?").bind(seconds).done();
+  return Statement(prepared("UPDATE tallyra_info SET last_session_start = ?")).bind(seconds).done();
 }
 
 bool TallyraDatabase::isOptedOut() {
   Lock lock(*this);
-  return Statement(m_db, "SELECT opt_out FROM tallyra_info").integer() == 1;
+  return Statement(prepared("SELECT opt_out FROM tallyra_info")).integer() == 1;
 }
 
 bool TallyraDatabase::setOptedOut(bool optedOut) {
   Lock lock(*this);
-  return Statement(m_db, "UPDATE tallyra_info SET opt_out = ?").bind(int64_t{optedOut ? 1 : 0}).done();
+  return Statement(prepared("UPDATE tallyra_info SET opt_out = ?")).bind(int64_t{optedOut ? 1 : 0}).done();
 }
 
 std::optional<std::string> TallyraDatabase::customDimension(int index) {
   if (index < 0 || index >= kDimensions) return std::nullopt;
   Lock lock(*this);
-  return Statement(m_db, kSelectDimension[index]).text();
+  return Statement(prepared(kSelectDimension[index])).text();
+}
+
+std::array<std::optional<std::string>, 4> TallyraDatabase::customDimensions() {
+  Lock lock(*this);
+  if (m_dimensions) return *m_dimensions;
+  Statement row(prepared("SELECT custom_d0, custom_d1, custom_d2, custom_d3 FROM tallyra_info"));
+  std::array<std::optional<std::string>, kDimensions> values;
+  if (row.step() != SQLITE_ROW) return values;
+  for (int i = 0; i < kDimensions; ++i) values[i] = row.columnText(i);
+  m_dimensions = values;
+  return values;
 }
 
 bool TallyraDatabase::setCustomDimension(int index, const std::optional<std::string>& value) {
   if (index < 0 || index >= kDimensions) return false;
   Lock lock(*this);
-  return Statement(m_db, kUpdateDimension[index]).bind(value).done();
+  m_dimensions.reset();
+  return Statement(prepared(kUpdateDimension[index])).bind(value).done();
 }
 
 bool TallyraDatabase::getNextUploadNumber(int64_t* number) {
   Lock lock(*this);
-  auto last = Statement(m_db, "SELECT last_upload_number FROM tallyra_info").integer();
+  auto last = Statement(prepared("SELECT last_upload_number FROM tallyra_info")).integer();
   if (!last) return false;
   if (number) *number = *last + 1;
   return true;
 }
 
-bool TallyraDatabase::incrementCounter(const char* savepoint, const char* update, const char* select,
+bool TallyraDatabase::incrementCounter(const SavepointSql& savepoint, const char* update, const char* select,
                                        int64_t* number) {
   Lock lock(*this);
   if (!beginSavepoint(savepoint)) return false;
   std::optional<int64_t> value;
-  if (Statement(m_db, update).done()) value = Statement(m_db, select).integer();
+  if (Statement(prepared(update)).done()) value = Statement(prepared(select)).integer();
   if (value && number) *number = *value;
   return endSavepoint(savepoint, value.has_value()) && value;
 }
 
 bool TallyraDatabase::incrementLastUploadNumber(int64_t* number) {
-  return incrementCounter("increment_upload_number",
+  return incrementCounter(kIncrementUploadNumber,
                           "UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)",
                           "SELECT last_upload_number FROM tallyra_info", number);
 }
 
 bool TallyraDatabase::incrementLastSessionNumber(int64_t* number) {
-  return incrementCounter("increment_session_number",
+  return incrementCounter(kIncrementSessionNumber,
                           "UPDATE tallyra_info SET last_session_number = (last_session_number + 1)",
                           "SELECT last_session_number FROM tallyra_info", number);
 }
 
 bool TallyraDatabase::addEventWithBlobString(const std::string& text) {
   Lock lock(*this);
-  return Statement(m_db, "INSERT INTO events (blob_string) VALUES (?)").bind(std::optional(text)).done();
+  return Statement(prepared("INSERT INTO events (blob_string) VALUES (?)")).bind(std::optional(text)).done();
 }
 
-bool TallyraDatabase::addRememberedEvent(const char* savepoint, const char* update, const std::string& text) {
+bool TallyraDatabase::addRememberedEvent(const SavepointSql& savepoint, const char* update, const std::string& text) {
   Lock lock(*this);
   if (!beginSavepoint(savepoint)) return false;
   const bool stored = addEventWithBlobString(text) &&
-                      Statement(m_db, update).bind(static_cast<int64_t>(sqlite3_last_insert_rowid(m_db))).done();
+                      Statement(prepared(update)).bind(static_cast<int64_t>(sqlite3_last_insert_rowid(m_db))).done();
   return endSavepoint(savepoint, stored) && stored;
 }
 
 bool TallyraDatabase::addCloseEventWithBlobString(const std::string& text) {
-  return addRememberedEvent("add_close_event",
+  return addRememberedEvent(kAddCloseEvent,
                             "UPDATE tallyra_info SET last_close_event = (SELECT event_id FROM events WHERE rowid = ?)",
                             text);
 }
 
 bool TallyraDatabase::addFlowEventWithBlobString(const std::string& text) {
-  return addRememberedEvent("add_flow_event",
+  return addRememberedEvent(kAddFlowEvent,
                             "UPDATE tallyra_info SET last_flow_event = (SELECT event_id FROM events WHERE rowid = ?)",
                             text);
 }
 
 bool TallyraDatabase::removeLastCloseAndFlowEvents() {
   Lock lock(*this);
-  return Statement(m_db,
-                   "DELETE FROM events WHERE event_id = (SELECT last_close_event FROM tallyra_info) OR "
-                   "event_id = (SELECT last_flow_event FROM tallyra_info)")
+  return Statement(prepared("DELETE FROM events WHERE event_id = (SELECT last_close_event FROM tallyra_info) OR "
+                   "event_id = (SELECT last_flow_event FROM tallyra_info)"))
       .done();
 }
 
 bool TallyraDatabase::addHeaderWithSequenceNumber(int64_t number, const std::string& text, int64_t* rowId) {
   Lock lock(*this);
-  const bool done = Statement(m_db, "INSERT OR IGNORE INTO upload_headers (sequence_number, blob_string) VALUES (?, ?)")
+  const bool done = Statement(prepared("INSERT OR IGNORE INTO upload_headers (sequence_number, blob_string) VALUES (?, ?)"))
                         .bind(number)
                         .bind(std::optional(text))
                         .done();
@@ -348,22 +391,22 @@ bool TallyraDatabase::addHeaderWithSequenceNumber(int64_t number, const std::str
 
 int64_t TallyraDatabase::unstagedEventCount() {
   Lock lock(*this);
-  return Statement(m_db, "SELECT COUNT(*) FROM events WHERE UPLOAD_HEADER IS NULL").integer().value_or(0);
+  return Statement(prepared("SELECT COUNT(*) FROM events WHERE UPLOAD_HEADER IS NULL")).integer().value_or(0);
 }
 
 bool TallyraDatabase::stageEventsForUpload(int64_t number) {
   Lock lock(*this);
-  return Statement(m_db, "UPDATE events SET upload_header = ? WHERE upload_header IS NULL").bind(number).done();
+  return Statement(prepared("UPDATE events SET upload_header = ? WHERE upload_header IS NULL")).bind(number).done();
 }
 
 // Only staged records go: deleteUploadData removes only those after the send, so an unstaged one sent along
 // would be sent again with the next batch.
 std::string TallyraDatabase::uploadBlobString() {
   Lock lock(*this);
-  Statement rows(m_db,
-                 "SELECT sequence_number AS number, 0 AS kind, 0 AS id, blob_string FROM upload_headers "
-                 "UNION ALL SELECT upload_header, 1, event_id, blob_string FROM events WHERE upload_header IS NOT NULL "
-                 "ORDER BY number, kind, id");
+  Statement rows(prepared(
+      "SELECT sequence_number AS number, 0 AS kind, 0 AS id, blob_string FROM upload_headers "
+      "UNION ALL SELECT upload_header, 1, event_id, blob_string FROM events WHERE upload_header IS NOT NULL "
+      "ORDER BY number, kind, id"));
   std::string body;
   while (rows.step() == SQLITE_ROW) {
     auto text = rows.columnText(3);
@@ -377,12 +420,11 @@ std::string TallyraDatabase::uploadBlobString() {
 
 bool TallyraDatabase::deleteUploadData() {
   Lock lock(*this);
-  const char* savepoint = "delete_upload_data";
-  if (!beginSavepoint(savepoint)) return false;
-  const bool deleted = Statement(m_db, "DELETE FROM events WHERE upload_header IS NOT NULL").done() &&
-                       Statement(m_db, "DELETE FROM upload_headers").done() &&
-                       Statement(m_db, "UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)").done();
-  return endSavepoint(savepoint, deleted) && deleted;
+  if (!beginSavepoint(kDeleteUploadData)) return false;
+  const bool deleted = Statement(prepared("DELETE FROM events WHERE upload_header IS NOT NULL")).done() &&
+                       Statement(prepared("DELETE FROM upload_headers")).done() &&
+                       Statement(prepared("UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)")).done();
+  return endSavepoint(kDeleteUploadData, deleted) && deleted;
 }
 
 int64_t TallyraDatabase::databaseSize() const {

@@ -6,14 +6,17 @@
 // statement never lands inside an open savepoint, and two threads never wait for each other's second lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zrtelemetry {
 
@@ -21,6 +24,11 @@ class TallyraDatabase {
  public:
   // The savepoints callers set around several store calls; the store sets its own inside them.
   enum class Savepoint { OpenSession, SetOpt, StageUpload };
+  struct SavepointSql {
+    const char* begin;
+    const char* release;
+    const char* rollback;
+  };
 
   // The store of the main bundle, created on first use and never destroyed.
   static TallyraDatabase& sharedTallyraDatabase();
@@ -49,6 +57,9 @@ class TallyraDatabase {
   bool isOptedOut();
   bool setOptedOut(bool optedOut);
   std::optional<std::string> customDimension(int index);
+  // All four at once, as every record that carries them needs them: read from the file once, then kept until
+  // they change or a rollback may have changed them.
+  std::array<std::optional<std::string>, 4> customDimensions();
   bool setCustomDimension(int index, const std::optional<std::string>& value);
   bool getNextUploadNumber(int64_t* number);
   bool incrementLastUploadNumber(int64_t* number);
@@ -74,14 +85,19 @@ class TallyraDatabase {
   void upgradeSchema();
   bool runInBeginCommit(const char* const* statements, size_t count);
   bool execute(const char* sql);
-  bool beginSavepoint(const char* name);
-  bool endSavepoint(const char* name, bool keep);
-  // The store's own savepoints, named by constant texts, nest inside a caller's.
-  bool incrementCounter(const char* savepoint, const char* update, const char* select, int64_t* number);
-  bool addRememberedEvent(const char* savepoint, const char* update, const std::string& text);
+  // The statement of a constant SQL text, prepared on first use; null when it cannot be.
+  sqlite3_stmt* prepared(const char* sql);
+  bool beginSavepoint(const SavepointSql& savepoint);
+  // Releases the savepoint, first rolling back to it unless `keep`.
+  bool endSavepoint(const SavepointSql& savepoint, bool keep);
+  // The store's own savepoints nest inside a caller's.
+  bool incrementCounter(const SavepointSql& savepoint, const char* update, const char* select, int64_t* number);
+  bool addRememberedEvent(const SavepointSql& savepoint, const char* update, const std::string& text);
 
   std::string m_path;
   sqlite3* m_db = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> m_statements;  // keyed by the SQL text's address
+  std::optional<std::array<std::optional<std::string>, 4>> m_dimensions;
   std::recursive_mutex m_transactionLock;
   std::recursive_mutex m_dbLock;
   // The thread holding m_transactionLock through savepoints, and how many it holds.

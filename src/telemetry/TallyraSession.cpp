@@ -177,10 +177,6 @@ void TallyraSession::setCustomDimension(int index, const std::optional<std::stri
   if (!m_services.store.setCustomDimension(index, value)) logMessage("Unable to set custom dimensions.");
 }
 
-CustomDimensions TallyraSession::customDimensions() {
-  CustomDimensions dimensions;
-  for (int i = 0; i < static_cast<int>(dimensions.size()); ++i) dimensions[i] = m_services.store.customDimension(i);
-  return dimensions;
-}
+CustomDimensions TallyraSession::customDimensions() { return m_services.store.customDimensions(); }
 
 }  // namespace zrtelemetry

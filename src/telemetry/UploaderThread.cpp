@@ -28,6 +28,11 @@ UploaderThread::UploaderThread(TallyraDatabase& store, std::string collectorURL,
     : m_store(store), m_collectorURL(std::move(collectorURL)), m_log(std::move(log)) {}
 
 UploaderThread::~UploaderThread() {
+  {
+    std::lock_guard lock(m_workMutex);
+    m_quit = true;
+  }
+  m_workToDo.notify_one();
   if (m_worker.joinable()) m_worker.join();
 }
 
@@ -69,8 +74,24 @@ void UploaderThread::uploaderThreadwithApplicationKey(const std::string&) {
   }
   report("Beginning upload process");
   m_isUploading = true;
-  if (m_worker.joinable()) m_worker.join();
-  m_worker = std::thread([this] { send(); });
+  {
+    std::lock_guard lock(m_workMutex);
+    m_sendAsked = true;
+  }
+  if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
+  m_workToDo.notify_one();
+}
+
+void UploaderThread::work() {
+  std::unique_lock lock(m_workMutex);
+  for (;;) {
+    m_workToDo.wait(lock, [this] { return m_sendAsked || m_quit; });
+    if (m_quit) return;
+    m_sendAsked = false;
+    lock.unlock();
+    send();
+    lock.lock();
+  }
 }
 
 void UploaderThread::send() {

@@ -4,9 +4,11 @@
 // shows that the batch arrived or will never be taken.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +43,7 @@ class UploaderThread {
   static bool isDelivered(bool received, long status);
 
  private:
+  void work();  // the worker thread: a send each time one is asked for, until this uploader goes
   void send();  // worker thread
   void uploadeTo(const std::string& url, std::string data);  // worker thread
   // Runs the task on the main queue unless this uploader is gone by then.
@@ -53,7 +56,11 @@ class UploaderThread {
   const std::string m_collectorURL;
   Log m_log;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-  std::thread m_worker;
+  std::mutex m_workMutex;
+  std::condition_variable m_workToDo;
+  bool m_sendAsked = false;  // guarded by m_workMutex
+  bool m_quit = false;       // guarded by m_workMutex
+  std::thread m_worker;      // started by the first send
   bool m_isUploading = false;
   int64_t m_sentRequest = 0;
   int64_t m_successRecivedRequests = 0;
