@@ -12,10 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "TallyraDatabase.h"
-#include "TallyraSession.h"
-#include "TestHttpServer.h"
-#include "UploaderThread.h"
+#include "TelemetryFixtures.h"
 #include "ZRClock.h"
 #include "ZRMainQueue.h"
 #include "ZRUUID.h"
@@ -29,36 +26,21 @@ using Clock = std::chrono::steady_clock;
 constexpr double kTagGoalMicroseconds = 50;
 constexpr double kTickGoalMilliseconds = 2;
 constexpr int kBatchEvents = 1000;
+const Attributes kAttributes = {{"level", "3"}, {"score", "1200"}};
 
-class FixedFacts : public DeviceFactsProvider {
- public:
-  FixedFacts() {
-    m_facts.appVersion = "1.0";
-    m_facts.userId = "12";
-    m_facts.appId = "34";
-    m_facts.osVersion = "12";
-    m_facts.deviceModel = "Board";
-    m_facts.machine = "x86_64";
-    m_facts.vendorIdentifier = newUUID();
-    m_facts.macAddress = "aa:bb:cc:dd:ee:ff";
-    m_facts.languageName = "English";
-  }
-  DeviceFacts facts() const override { return m_facts; }
+double microsecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
 
- private:
-  DeviceFacts m_facts;
-};
-
-// A store, an uploader to a loopback collector that answers after `delay` seconds, and an open session.
+// A store, an uploader to a loopback collector that answers after `delay` seconds, and an open session, on the
+// process clock with random UUIDs.
 struct Rig {
   explicit Rig(double delay)
-      : collector([delay](const zrtest::LoopbackHttpServer::Request&) {
-          return zrtest::LoopbackHttpServer::Reply{200, "", delay, ""};
-        }),
-        store(dir.path().string() + "/Documents", dir.path().string() + "/Caches"),
+      : store(dir.path().string() + "/Documents", dir.path().string() + "/Caches"),
         defaults(dir.path().string() + "/defaults.plist"),
-        uploader(store, collector.url("/collect")),
+        uploader(store, collector.url()),
         session({store, uploader, facts, &defaults, zrplatform::clock::wall, newUUID, {}}) {
+    collector.delaySeconds = delay;
     session.startSession("12-34");
     waitForUpload();
   }
@@ -68,9 +50,16 @@ struct Rig {
     zrplatform::mainQueue().drainUntil([this] { return !uploader.isUploading(); }, 60);
   }
 
+  // Tags one event; its time in microseconds.
+  double timedTag() {
+    const auto start = Clock::now();
+    session.tagEvent("level complete", &kAttributes);
+    return microsecondsSince(start);
+  }
+
   zrbench::TempFolder dir;
-  zrtest::LoopbackHttpServer collector;
-  FixedFacts facts;
+  zrtest::LoopbackCollector collector;
+  zrtest::FakeFacts facts;
   TallyraDatabase store;
   zrplatform::UserDefaults defaults;
   UploaderThread uploader;
@@ -83,24 +72,15 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double microsecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 std::vector<double> g_tagWhileSending, g_tagStartingUpload;
 double g_stagingMilliseconds = 0, g_longestTickMilliseconds = 0, g_sendSeconds = 0;
-
-const Attributes kAttributes = {{"level", "3"}, {"score", "1200"}};
 
 void TagEventWhileASendIsUnderWay(benchmark::State& state) {
   Rig rig(3.0);
   rig.session.tagEvent("warm up");  // starts the send that stays under way
   for (auto _ : state) {
-    const auto start = Clock::now();
-    rig.session.tagEvent("level complete", &kAttributes);
-    const double micros = microsecondsSince(start);
-    state.SetIterationTime(micros / 1e6);
-    g_tagWhileSending.push_back(micros);
+    g_tagWhileSending.push_back(rig.timedTag());
+    state.SetIterationTime(g_tagWhileSending.back() / 1e6);
   }
 }
 BENCHMARK(TagEventWhileASendIsUnderWay)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
@@ -108,11 +88,8 @@ BENCHMARK(TagEventWhileASendIsUnderWay)->UseManualTime()->Iterations(2000)->Unit
 void TagEventStartingAnUpload(benchmark::State& state) {
   Rig rig(0);
   for (auto _ : state) {
-    const auto start = Clock::now();
-    rig.session.tagEvent("level complete", &kAttributes);
-    const double micros = microsecondsSince(start);
-    state.SetIterationTime(micros / 1e6);
-    g_tagStartingUpload.push_back(micros);
+    g_tagStartingUpload.push_back(rig.timedTag());
+    state.SetIterationTime(g_tagStartingUpload.back() / 1e6);
     rig.waitForUpload();
   }
 }

@@ -57,6 +57,10 @@ void TelemetryLifecycle::applyOptOutSetting() {
 
 void TelemetryLifecycle::gameStarted() {
   m_gameStarted = true;
+  trackPlayGame();
+}
+
+void TelemetryLifecycle::trackPlayGame() {
   track(ZRACDevleoper, ZRPlayGameTrackingKey, ZRUserIDPlistKey);
   track(ZRACLifecycle, ZRPlayGameTrackingKey, ZRAppIDPlistKey);
 }
@@ -77,9 +81,7 @@ void TelemetryLifecycle::enteringForeground() {
 }
 
 void TelemetryLifecycle::becameActive() {
-  if (!m_gameStarted) return;
-  track(ZRACDevleoper, ZRPlayGameTrackingKey, ZRUserIDPlistKey);
-  track(ZRACLifecycle, ZRPlayGameTrackingKey, ZRAppIDPlistKey);
+  if (m_gameStarted) trackPlayGame();
 }
 
 void TelemetryLifecycle::terminating() {

@@ -51,7 +51,9 @@ class TelemetryLifecycle {
 
  private:
   void applyOptOutSetting();
+  // An analytics event labelled with the analytics data's value under labelKey.
   void track(const char* category, const char* action, const char* labelKey);
+  void trackPlayGame();
 
   Clients m_clients;
   bool m_gameStarted = false;

@@ -76,6 +76,8 @@ const char* ZRAnalyticsIOSInfo::profileType(ProfileKind kind) {
   return "development";
 }
 
+std::string ZRAnalyticsIOSInfo::platform() { return ZRGetDeviceModel(); }
+
 std::string ZRAnalyticsIOSInfo::platformString(const std::string& machine) {
   static const std::map<std::string, std::string> kModels = {
       {"iPhone1,1", "iPhone_1G"},     {"iPhone1,2", "iPhone_3G"},     {"iPhone2,1", "iPhone_3GS"},

@@ -47,6 +47,8 @@ class ZRAnalyticsIOSInfo : public ZRAnalyticsInfo {
   explicit ZRAnalyticsIOSInfo(const DeviceFacts& facts);
   // "appstore" without a profile and for a store profile, "adhoc", else "development".
   static const char* profileType(ProfileKind kind);
+  // The machine identifier: the kernel's hardware name, e.g. "x86_64".
+  static std::string platform();
   // The model name of a machine identifier; an identifier the table does not know stands for itself.
   static std::string platformString(const std::string& machine);
 };
