@@ -3,9 +3,11 @@
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "ZRLog.h"
 
@@ -52,6 +54,13 @@ void setCallsPerIteration(benchmark::State& state, int calls) {
 
 void repeat(benchmark::internal::Benchmark* benchmark) {
   benchmark->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
+}
+
+void repeatFastest(benchmark::internal::Benchmark* benchmark) {
+  repeat(benchmark);
+  benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  });
 }
 
 }  // namespace zrbench

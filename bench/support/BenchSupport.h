@@ -44,5 +44,8 @@ void setCallsPerIteration(benchmark::State& state, int calls);
 
 // Five repetitions whose median is compared, so a busy machine skews the pairs less.
 void repeat(benchmark::internal::Benchmark* benchmark);
+// The same, compared by the fastest repetition: for costs of some nanoseconds, which a busy spell on the machine
+// shifts even in the median.
+void repeatFastest(benchmark::internal::Benchmark* benchmark);
 
 }  // namespace zrbench
