@@ -46,20 +46,10 @@ zrbench::BenchEngine& engine() {
 }
 
 void callInLoop(benchmark::State& state, const char* function) {
-  lua_State* L = engine().L();
-  std::string chunk = "local f = " + std::string(function) + " return function() callLoop(f, " +
-                      std::to_string(kCallsPerIteration) + ") end";
-  if (luaL_dostring(L, chunk.c_str()) != 0) {
-    state.SkipWithError(lua_tostring(L, -1));
-    return;
-  }
-  for (auto _ : state) {
-    lua_pushvalue(L, -1);
-    lua_call(L, 0, 0);
-  }
-  lua_pop(L, 1);
-  benchmark::DoNotOptimize(g_plugin->shown);
-  zrbench::setCallsPerIteration(state, kCallsPerIteration);
+  zrbench::runScriptLoop(state, engine(),
+                         "local f = " + std::string(function) + " return function() callLoop(f, " +
+                             std::to_string(kCallsPerIteration) + ") end",
+                         kCallsPerIteration);
 }
 
 void Bridge(benchmark::State& state) { callInLoop(state, "callbacks.callExternalFunction"); }

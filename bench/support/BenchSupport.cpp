@@ -52,6 +52,21 @@ void setCallsPerIteration(benchmark::State& state, int calls) {
   state.counters["calls"] = calls;
 }
 
+void runScriptLoop(benchmark::State& state, const BenchEngine& engine, const std::string& chunk, int calls) {
+  lua_State* L = engine.L();
+  if (luaL_dostring(L, chunk.c_str()) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return;
+  }
+  for (auto _ : state) {
+    lua_pushvalue(L, -1);
+    lua_call(L, 0, 0);
+  }
+  lua_pop(L, 1);
+  setCallsPerIteration(state, calls);
+}
+
 void repeat(benchmark::internal::Benchmark* benchmark) {
   benchmark->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
 }
