@@ -1,12 +1,12 @@
 // The overlay's cost per display tick (advance, then draw over an 800 × 600 game frame): with nothing shown
-// (goal: under 2 µs) and with the loading indicator turning on its rounded square (drawn and finished by the
-// driver, so the figure includes the software renderer's pixels).
+// (goal: under 2 µs), and with the loading indicator turning on its rounded square. The latter is timed as a
+// whole frame (a cleared game frame, the overlay, the driver finishing) next to the same frame without the
+// overlay, since the software renderer does the pixel work only when the frame finishes.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -20,8 +20,10 @@ constexpr int kHeight = 600;
 constexpr double kTick = 1.0 / 60.0;
 constexpr double kNothingShownGoalMicroseconds = 2.0;
 
-double g_nothingShownMicroseconds = 0.0;
-double g_spinningMicroseconds = 0.0;
+double g_nothingShown = 0.0;
+double g_gameFrame = 0.0;
+double g_withIndicator = 0.0;
+double g_overlayPart = 0.0;
 
 // Runs one tick per iteration and answers the mean time of a tick in microseconds.
 template <class Tick>
@@ -36,16 +38,29 @@ double timeTicks(benchmark::State& state, Tick tick) {
   return ticks ? seconds * 1e6 / static_cast<double>(ticks) : 0.0;
 }
 
+void gameFrame() {
+  glClearColor(0.2f, 0.4f, 0.3f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void NothingShown(benchmark::State& state) {
   zroverlay::Overlay overlay;
-  g_nothingShownMicroseconds = timeTicks(state, [&] {
+  g_nothingShown = timeTicks(state, [&] {
     overlay.advance(kTick);
     overlay.draw(kWidth, kHeight, 1.0f);
   });
 }
 BENCHMARK(NothingShown);
 
-void IndicatorSpinning(benchmark::State& state) {
+void GameFrameAlone(benchmark::State& state) {
+  g_gameFrame = timeTicks(state, [] {
+    gameFrame();
+    glFinish();
+  });
+}
+BENCHMARK(GameFrameAlone);
+
+void GameFrameWithIndicator(benchmark::State& state) {
   zroverlay::Overlay overlay;
   auto square = std::make_shared<zroverlay::View>(zroverlay::Rect{kWidth - 41.0f, kHeight - 41.0f, 41, 41});
   square->setBackgroundColor(zroverlay::Color::black(0.5f));
@@ -54,13 +69,20 @@ void IndicatorSpinning(benchmark::State& state) {
   square->addChild(wheel);
   overlay.root().addChild(square);
   wheel->startAnimating();
-  g_spinningMicroseconds = timeTicks(state, [&] {
+  double overlaySeconds = 0.0;
+  long ticks = 0;
+  g_withIndicator = timeTicks(state, [&] {
+    gameFrame();
+    auto start = std::chrono::steady_clock::now();
     overlay.advance(kTick);
     overlay.draw(kWidth, kHeight, 1.0f);
+    overlaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++ticks;
     glFinish();
   });
+  g_overlayPart = ticks ? overlaySeconds * 1e6 / static_cast<double>(ticks) : 0.0;
 }
-BENCHMARK(IndicatorSpinning);
+BENCHMARK(GameFrameWithIndicator);
 
 }  // namespace
 
@@ -74,8 +96,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  printf("nothing shown: %.3f µs a tick (goal under %.1f µs: %s)\n", g_nothingShownMicroseconds,
-         kNothingShownGoalMicroseconds, g_nothingShownMicroseconds < kNothingShownGoalMicroseconds ? "met" : "not met");
-  printf("indicator turning: %.1f µs a tick, drawing finished\n", g_spinningMicroseconds);
+  printf("nothing shown: %.3f µs a tick (goal under %.1f µs: %s)\n", g_nothingShown, kNothingShownGoalMicroseconds,
+         g_nothingShown < kNothingShownGoalMicroseconds ? "met" : "not met");
+  printf("indicator turning: %.1f µs a tick in advance and draw; the whole frame %.1f µs against %.1f µs for the "
+         "game frame alone\n",
+         g_overlayPart, g_withIndicator, g_gameFrame);
   return 0;
 }

@@ -150,6 +150,7 @@ TEST_F(GLStateTest, EveryPieceOfStateTheOverlayChangesIsPutBack) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   overlay.reset();
+  glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
   glDisableVertexAttribArray(0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
