@@ -74,8 +74,9 @@ void ActivityIndicator::stopAnimating() {
 void ActivityIndicator::draw(Painter& painter) const {
   View::draw(painter);
   float side = std::min(frame().width, frame().height);
-  int pixels = static_cast<int>(std::round(side * painter.scale()));
-  if (pixels <= 0) return;
+  double wanted = std::round(static_cast<double>(side) * painter.scale());
+  if (!(wanted >= 1.0 && wanted <= 4096.0)) return;  // NaN too
+  int pixels = static_cast<int>(wanted);
   if (!painter.owns(m_wheel) || m_wheelPixels != pixels) {
     auto surface = drawWheel(pixels);
     m_wheel = surface ? painter.makeTexture(surface.get()) : nullptr;

@@ -22,10 +22,14 @@ Texture2D::TextAlignment layoutAlignment(TextAlignment alignment) {
   }
 }
 
-// A side in whole pixels, at least 1 and at most what GL takes (texture sides, and pango's int units).
-uint32_t pixelSide(float points, float scale) {
+// Measuring needs no texture, only pango's int units.
+constexpr uint32_t kLargestMeasure = 1u << 16;
+
+// A side in whole pixels, from 1 to `largest`.
+uint32_t pixelSide(float points, float scale, uint32_t largest) {
   double pixels = std::round(static_cast<double>(points) * scale);
-  return static_cast<uint32_t>(std::clamp(pixels, 1.0, 8192.0));
+  if (!(pixels >= 1.0)) return 1;  // NaN too
+  return static_cast<uint32_t>(std::min(pixels, static_cast<double>(largest)));
 }
 
 }  // namespace
@@ -64,7 +68,7 @@ void Label::setShadow(const Color& color, Point offset) {
 float Label::heightForWidth(float width) const {
   if (m_text.empty()) return 0.0f;
   ZRTextLayout layout(m_text, m_fontName, m_fontSize);
-  return static_cast<float>(layout.wrappedHeight(pixelSide(width, 1.0f), m_lines));
+  return static_cast<float>(layout.wrappedHeight(pixelSide(width, 1.0f, kLargestMeasure), m_lines));
 }
 
 Size Label::lineSize() const {
@@ -77,14 +81,16 @@ void Label::draw(Painter& painter) const {
   View::draw(painter);
   if (m_text.empty() || frame().width <= 0.0f || frame().height <= 0.0f) return;
   float scale = painter.scale();
-  uint32_t width = pixelSide(frame().width, scale);
-  if (!painter.owns(m_texture) || m_textureScale != scale || m_texturePixelWidth != static_cast<int>(width)) {
+  uint32_t wanted = pixelSide(frame().width, scale, kLargestMeasure);
+  if (!painter.owns(m_texture) || m_textureScale != scale || m_texturePixelWidth != static_cast<int>(wanted)) {
+    uint32_t largest = Texture2D::largestTextureSide();
+    uint32_t width = std::min(wanted, largest);
     ZRTextLayout layout(m_text, m_fontName, m_fontSize * scale);
-    uint32_t height = std::min(layout.wrappedHeight(width, m_lines), pixelSide(frame().height, scale));
+    uint32_t height = std::min(layout.wrappedHeight(width, m_lines), pixelSide(frame().height, scale, largest));
     auto surface = layout.render(width, height, layoutAlignment(m_alignment), m_lines);
     m_texture = surface ? painter.makeTexture(surface.get()) : nullptr;
     m_textureScale = scale;
-    m_texturePixelWidth = static_cast<int>(width);
+    m_texturePixelWidth = static_cast<int>(wanted);
   }
   if (!m_texture) return;
   float textHeight = static_cast<float>(m_texture->pixelHeight()) / scale;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -190,6 +191,25 @@ TEST_F(OverlayDrawTest, NothingShownDrawsNothing) {
   overlay.draw(64, 64, 1.0f);
   EXPECT_EQ(grab(64, 64).pixels, game.pixels);
   EXPECT_EQ(liveTextures(), textures);
+}
+
+TEST_F(OverlayDrawTest, ViewsWithUnusableFramesDrawNothingAndHarmNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Overlay overlay;
+  for (Rect frame : {Rect{nan, nan, nan, nan}, Rect{0, 0, inf, inf}, Rect{10, 10, -20, -5}, Rect{0, 0, 1e30f, 1e30f},
+                     Rect{0, 0, 0, 0}}) {
+    auto label = std::make_shared<Label>(frame, "Loading");
+    label->setLines(0);
+    overlay.root().addChild(label);
+    overlay.root().addChild(std::make_shared<ActivityIndicator>(frame));
+    overlay.root().children().back()->setHidden(false);
+  }
+  drawGameFrame();
+  overlay.draw(64, 64, 1.0f);
+  overlay.draw(64, 64, nan);  // an unusable scale counts as 1
+  EXPECT_EQ(overlay.scale(), 1.0f);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
