@@ -29,10 +29,11 @@ std::unique_ptr<Overlay> busyOverlay() {
 class GLStateTest : public zrtest::ES2Test {};
 
 TEST_F(GLStateTest, AGameFrameAfterAnOverlayFrameIsUnchanged) {
+  // Sprites of one texture: the manager binds it once and trusts its cache from then on.
   zrtest::ES2Stage stage;
-  stage.sprite(20, 20, 16, 16, SGColor{1.0f, 0.5f, 0.0f, 1.0f});
   std::vector<zrtest::Pixel> texels = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
   SGImage image = zrtest::makeImage(2, 2, texels);
+  stage.sprite(20, 20, 16, 16, SGColor{1.0f, 0.5f, 0.0f, 1.0f})->image.setValue(image, true);
   stage.sprite(44, 40, 24, 24, SGColor{1.0f, 1.0f, 1.0f, 0.75f})->image.setValue(image, true);
   std::vector<zrtest::Pixel> before = stage.render();
   auto overlay = busyOverlay();
