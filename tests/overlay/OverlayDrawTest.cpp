@@ -59,6 +59,14 @@ class OverlayDrawTest : public zrtest::GLTest {
 
   static std::string golden(const std::string& name) { return std::string(ZR_GOLDEN_DIR) + "/" + name; }
 
+  // Draws the overlay over a game frame of width × height pixels at scale 1 and compares it with a golden PNG:
+  // empty when they match.
+  static std::string differenceFromGolden(Overlay& overlay, int width, int height, const std::string& name) {
+    drawGameFrame();
+    overlay.draw(width, height, 1.0f);
+    return zrtest::compareWithGoldenPNG(grab(width, height), golden(name), kTolerance);
+  }
+
   // The texture names alive in the context.
   static std::set<GLuint> liveTextures() {
     std::set<GLuint> names;
@@ -74,9 +82,7 @@ TEST_F(OverlayDrawTest, AnAlertOverTheGame) {
   overlay.showAlert("Score report failed", "The score could not be sent. It will be sent again later.",
                     {"Cancel", "Retry"}, {});
   overlay.advance(0.5);
-  drawGameFrame();
-  overlay.draw(320, 240, 1.0f);
-  EXPECT_EQ(zrtest::compareWithGoldenPNG(grab(320, 240), golden("alert.png"), kTolerance), "");
+  EXPECT_EQ(differenceFromGolden(overlay, 320, 240, "alert.png"), "");
 }
 
 TEST_F(OverlayDrawTest, TheIndicatorOnItsRoundedSquare) {
@@ -90,9 +96,7 @@ TEST_F(OverlayDrawTest, TheIndicatorOnItsRoundedSquare) {
   overlay.root().addChild(square);
   wheel->startAnimating();
   overlay.advance(0.125);  // an eighth of a turn
-  drawGameFrame();
-  overlay.draw(64, 64, 1.0f);
-  EXPECT_EQ(zrtest::compareWithGoldenPNG(grab(64, 64), golden("indicator.png"), kTolerance), "");
+  EXPECT_EQ(differenceFromGolden(overlay, 64, 64, "indicator.png"), "");
 }
 
 TEST_F(OverlayDrawTest, ATurnedTranslucentRoundedRectWithABorder) {
@@ -104,10 +108,8 @@ TEST_F(OverlayDrawTest, ATurnedTranslucentRoundedRectWithABorder) {
   card->setRotation(0.3f);
   card->setOpacity(0.8f);
   overlay.root().addChild(card);
-  drawGameFrame();
-  overlay.draw(64, 64, 1.0f);
+  EXPECT_EQ(differenceFromGolden(overlay, 64, 64, "rounded_rect.png"), "");
   zrtest::RgbaFrame frame = grab(64, 64);
-  EXPECT_EQ(zrtest::compareWithGoldenPNG(frame, golden("rounded_rect.png"), kTolerance), "");
   // The centre is the fill (white at 0.9 × 0.8) over the game; beyond the card, the game.
   EXPECT_TRUE(near(at(frame, 32, 32), {196, 214, 206, 255})) << testing::PrintToString(at(frame, 32, 32));
   EXPECT_EQ(at(frame, 2, 2), (zrtest::Pixel{46, 107, 82, 255}));
