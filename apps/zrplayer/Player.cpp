@@ -29,8 +29,8 @@ Player::~Player() {
 // Until the shell reads the bundle's provisioning profile, one that is present counts as unreadable.
 zrtelemetry::ProfileKind Player::profileKind() const {
   std::error_code ec;
-  return std::filesystem::exists(m_bundle.path + "/embedded.mobileprovision", ec) ? zrtelemetry::ProfileKind::Development
-                                                                                 : zrtelemetry::ProfileKind::None;
+  const bool present = std::filesystem::exists(m_bundle.path + "/embedded.mobileprovision", ec);
+  return present ? zrtelemetry::ProfileKind::Development : zrtelemetry::ProfileKind::None;
 }
 
 bool Player::start(std::string* error) {

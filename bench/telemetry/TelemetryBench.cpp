@@ -135,9 +135,10 @@ int main(int argc, char** argv) {
          verdict(whileSending < kTagGoalMicroseconds));
   printf("tagEvent that stages and starts an upload: %.1f µs median (goal under %.0f µs: %s)\n", startingUpload,
          kTagGoalMicroseconds, verdict(startingUpload < kTagGoalMicroseconds));
-  printf("upload of %d events to a collector answering after 0.2 s: staging %.2f ms on the main thread, longest "
-         "main-loop tick while sending %.2f ms (goal under %.0f ms: %s), %.2f s until answered\n",
-         kBatchEvents, g_stagingMilliseconds, g_longestTickMilliseconds, kTickGoalMilliseconds,
-         verdict(g_longestTickMilliseconds < kTickGoalMilliseconds), g_sendSeconds);
+  printf(
+      "upload of %d events to a collector answering after 0.2 s: staging %.2f ms on the main thread, longest "
+      "main-loop tick while sending %.2f ms (goal under %.0f ms: %s), %.2f s until answered\n",
+      kBatchEvents, g_stagingMilliseconds, g_longestTickMilliseconds, kTickGoalMilliseconds,
+      verdict(g_longestTickMilliseconds < kTickGoalMilliseconds), g_sendSeconds);
   return 0;
 }

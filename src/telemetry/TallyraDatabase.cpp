@@ -112,17 +112,14 @@ const char* const kCreateSchema[] = {
 
 // The upgrade records itself, so it runs once rather than failing at every later start.
 const char* const kUpgradeToVersion2[] = {
-    "ALTER TABLE tallyra_info ADD COLUMN install_id CHAR(40)",
-    "ALTER TABLE tallyra_info ADD COLUMN custom_d0 CHAR(64)",
-    "ALTER TABLE tallyra_info ADD COLUMN custom_d1 CHAR(64)",
-    "ALTER TABLE tallyra_info ADD COLUMN custom_d2 CHAR(64)",
-    "ALTER TABLE tallyra_info ADD COLUMN custom_d3 CHAR(64)",
-    "UPDATE tallyra_info SET schema_version = 2",
+    "ALTER TABLE tallyra_info ADD COLUMN install_id CHAR(40)", "ALTER TABLE tallyra_info ADD COLUMN custom_d0 CHAR(64)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d1 CHAR(64)",  "ALTER TABLE tallyra_info ADD COLUMN custom_d2 CHAR(64)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d3 CHAR(64)",  "UPDATE tallyra_info SET schema_version = 2",
 };
 
 const char* const kSelectDimension[kDimensions] = {
-    "select custom_d0 from tallyra_info", "select custom_d1 from tallyra_info",
-    "select custom_d2 from tallyra_info", "select custom_d3 from tallyra_info"};
+    "select custom_d0 from tallyra_info", "select custom_d1 from tallyra_info", "select custom_d2 from tallyra_info",
+    "select custom_d3 from tallyra_info"};
 const char* const kUpdateDimension[kDimensions] = {
     "UPDATE tallyra_info SET custom_d0 = ?", "UPDATE tallyra_info SET custom_d1 = ?",
     "UPDATE tallyra_info SET custom_d2 = ?", "UPDATE tallyra_info SET custom_d3 = ?"};
@@ -140,9 +137,9 @@ class TallyraDatabase::Lock {
 };
 
 TallyraDatabase& TallyraDatabase::sharedTallyraDatabase() {
-  static TallyraDatabase& store = *new TallyraDatabase(
-      zrplatform::documentsDirectory(zrplatform::mainBundleIdentifier()),
-      zrplatform::cachesDirectory(zrplatform::mainBundleIdentifier()));
+  static TallyraDatabase& store =
+      *new TallyraDatabase(zrplatform::documentsDirectory(zrplatform::mainBundleIdentifier()),
+                           zrplatform::cachesDirectory(zrplatform::mainBundleIdentifier()));
   return store;
 }
 
@@ -175,28 +172,35 @@ sqlite3_stmt* TallyraDatabase::prepared(const char* sql) {
 
 void TallyraDatabase::open() {
   Lock lock(*this);
-  if (!openConnection()) {
+  int result = openConnection();
+  // Only a path that cannot be opened as a file, or a file that is no database (whose records could not be read
+  // anyway), is deleted; a store that another process holds busy, say, is kept as it is.
+  if (result == SQLITE_CANTOPEN || result == SQLITE_NOTADB || result == SQLITE_CORRUPT) {
     storefiles::removeStore(m_path);
-    if (!openConnection()) return;
+    result = openConnection();
   }
+  if (result != SQLITE_OK) return;
   if (schemaVersion() == 0) createSchema();
   if (schemaVersion() <= 1) upgradeSchema();
 }
 
-// Opens the file and sets the connection up; false (with nothing open) when the file cannot be opened or is not
-// a database, whose records could not be read anyway.
-bool TallyraDatabase::openConnection() {
-  if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+// Opens the file and sets the connection up; SQLite's result, with nothing left open unless it is SQLITE_OK.
+int TallyraDatabase::openConnection() {
+  int result = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (result == SQLITE_OK) {
     sqlite3_busy_timeout(m_db, kBusyTimeoutMilliseconds);
     // A record stored is a committed write-ahead frame: it survives the process being killed at any moment,
     // without waiting for the disk at every insert.
-    if (execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL") &&
-        execute("SELECT count(*) FROM sqlite_master"))
-      return true;
+    for (const char* setUp :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "SELECT count(*) FROM sqlite_master"}) {
+      result = sqlite3_exec(m_db, setUp, nullptr, nullptr, nullptr);
+      if (result != SQLITE_OK) break;
+    }
   }
+  if (result == SQLITE_OK) return result;
   sqlite3_close(m_db);
   m_db = nullptr;
-  return false;
+  return result;
 }
 
 bool TallyraDatabase::execute(const char* sql) {
@@ -360,30 +364,29 @@ bool TallyraDatabase::addRememberedEvent(const SavepointSql& savepoint, const ch
 }
 
 bool TallyraDatabase::addCloseEventWithBlobString(const std::string& text) {
-  return addRememberedEvent(kAddCloseEvent,
-                            "UPDATE tallyra_info SET last_close_event = (SELECT event_id FROM events WHERE rowid = ?)",
-                            text);
+  return addRememberedEvent(
+      kAddCloseEvent, "UPDATE tallyra_info SET last_close_event = (SELECT event_id FROM events WHERE rowid = ?)", text);
 }
 
 bool TallyraDatabase::addFlowEventWithBlobString(const std::string& text) {
-  return addRememberedEvent(kAddFlowEvent,
-                            "UPDATE tallyra_info SET last_flow_event = (SELECT event_id FROM events WHERE rowid = ?)",
-                            text);
+  return addRememberedEvent(
+      kAddFlowEvent, "UPDATE tallyra_info SET last_flow_event = (SELECT event_id FROM events WHERE rowid = ?)", text);
 }
 
 bool TallyraDatabase::removeLastCloseAndFlowEvents() {
   Lock lock(*this);
   return Statement(prepared("DELETE FROM events WHERE event_id = (SELECT last_close_event FROM tallyra_info) OR "
-                   "event_id = (SELECT last_flow_event FROM tallyra_info)"))
+                            "event_id = (SELECT last_flow_event FROM tallyra_info)"))
       .done();
 }
 
 bool TallyraDatabase::addHeaderWithSequenceNumber(int64_t number, const std::string& text, int64_t* rowId) {
   Lock lock(*this);
-  const bool done = Statement(prepared("INSERT OR IGNORE INTO upload_headers (sequence_number, blob_string) VALUES (?, ?)"))
-                        .bind(number)
-                        .bind(std::optional(text))
-                        .done();
+  const bool done =
+      Statement(prepared("INSERT OR IGNORE INTO upload_headers (sequence_number, blob_string) VALUES (?, ?)"))
+          .bind(number)
+          .bind(std::optional(text))
+          .done();
   // The sequence number is the row id, also when a header of that number was there already.
   if (done && rowId) *rowId = number;
   return done;
@@ -403,10 +406,10 @@ bool TallyraDatabase::stageEventsForUpload(int64_t number) {
 // would be sent again with the next batch.
 std::string TallyraDatabase::uploadBlobString() {
   Lock lock(*this);
-  Statement rows(prepared(
-      "SELECT sequence_number AS number, 0 AS kind, 0 AS id, blob_string FROM upload_headers "
-      "UNION ALL SELECT upload_header, 1, event_id, blob_string FROM events WHERE upload_header IS NOT NULL "
-      "ORDER BY number, kind, id"));
+  Statement rows(
+      prepared("SELECT sequence_number AS number, 0 AS kind, 0 AS id, blob_string FROM upload_headers "
+               "UNION ALL SELECT upload_header, 1, event_id, blob_string FROM events WHERE upload_header IS NOT NULL "
+               "ORDER BY number, kind, id"));
   std::string body;
   while (rows.step() == SQLITE_ROW) {
     auto text = rows.columnText(3);
@@ -421,9 +424,10 @@ std::string TallyraDatabase::uploadBlobString() {
 bool TallyraDatabase::deleteUploadData() {
   Lock lock(*this);
   if (!beginSavepoint(kDeleteUploadData)) return false;
-  const bool deleted = Statement(prepared("DELETE FROM events WHERE upload_header IS NOT NULL")).done() &&
-                       Statement(prepared("DELETE FROM upload_headers")).done() &&
-                       Statement(prepared("UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)")).done();
+  const bool deleted =
+      Statement(prepared("DELETE FROM events WHERE upload_header IS NOT NULL")).done() &&
+      Statement(prepared("DELETE FROM upload_headers")).done() &&
+      Statement(prepared("UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)")).done();
   return endSavepoint(kDeleteUploadData, deleted) && deleted;
 }
 

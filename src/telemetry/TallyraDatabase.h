@@ -80,7 +80,7 @@ class TallyraDatabase {
   class Lock;
 
   void open();
-  bool openConnection();
+  int openConnection();
   void createSchema();
   void upgradeSchema();
   bool runInBeginCommit(const char* const* statements, size_t count);

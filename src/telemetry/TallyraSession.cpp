@@ -9,12 +9,14 @@
 
 namespace zrtelemetry {
 
-
-
 TallyraSession& TallyraSession::sharedTallyraSession(const DeviceFactsProvider& facts) {
-  static TallyraSession& session = *new TallyraSession(
-      {TallyraDatabase::sharedTallyraDatabase(), UploaderThread::sharedUploaderThread(), facts,
-       &zrplatform::standardUserDefaults(), zrplatform::clock::wall, newUUID, {}});
+  static TallyraSession& session = *new TallyraSession({TallyraDatabase::sharedTallyraDatabase(),
+                                                        UploaderThread::sharedUploaderThread(),
+                                                        facts,
+                                                        &zrplatform::standardUserDefaults(),
+                                                        zrplatform::clock::wall,
+                                                        newUUID,
+                                                        {}});
   return session;
 }
 
@@ -130,9 +132,9 @@ void TallyraSession::tagEvent(const std::string& name, const Attributes* attribu
                               const Attributes* reportAttributes) {
   if (!m_isSessionOpen) return logMessage("Cannot tag an event because the session is not open.");
   if (name.empty()) return logMessage("Event tagged without a name. Skipping.");
-  if (m_services.store.addEventWithBlobString(eventRecord(m_services.newUUID(), m_applicationKey, m_sessionUUID,
-                                                          name, m_services.now(), customDimensions(),
-                                                          attributes, reportAttributes))) {
+  if (m_services.store.addEventWithBlobString(eventRecord(m_services.newUUID(), m_applicationKey, m_sessionUUID, name,
+                                                          m_services.now(), customDimensions(), attributes,
+                                                          reportAttributes))) {
     addFlowEventWithName(name, 'e');
     logMessage("Tagged event: " + name);
   } else {
@@ -160,8 +162,7 @@ void TallyraSession::setOptIn(bool optIn) {
   if (optIn == isOptedIn()) return logMessage("Opt status unchanged.");
   // The flag is part of the change: an opt-out recorded but not in force would keep sessions opening.
   if (store.beginTransaction(Savepoint::SetOpt) &&
-      store.addEventWithBlobString(optRecord(m_applicationKey, optIn, m_services.now())) &&
-      store.setOptedOut(!optIn)) {
+      store.addEventWithBlobString(optRecord(m_applicationKey, optIn, m_services.now())) && store.setOptedOut(!optIn)) {
     if (!optIn) m_isSessionOpen = false;
     store.releaseTransaction(Savepoint::SetOpt);
     return logMessage(std::string("Application opted ") + (optIn ? "in" : "out"));

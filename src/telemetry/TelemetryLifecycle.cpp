@@ -15,18 +15,17 @@ namespace zrtelemetry {
 
 TelemetryLifecycle& TelemetryLifecycle::forMainBundle(ProfileKind profile) {
   static const LinuxDeviceFacts& facts = *new LinuxDeviceFacts(profile);
-  static TelemetryLifecycle& lifecycle = *new TelemetryLifecycle(
-      {TallyraSession::sharedTallyraSession(facts), UploaderThread::sharedUploaderThread(),
-       ZRGoogleAnalytics::sharedAnalytics(facts), ZRGoogleAnalytics::sharedClient(),
-       zrplatform::standardUserDefaults(), zrplatform::mainBundleInfo()});
+  static TelemetryLifecycle& lifecycle =
+      *new TelemetryLifecycle({TallyraSession::sharedTallyraSession(facts), UploaderThread::sharedUploaderThread(),
+                               ZRGoogleAnalytics::sharedAnalytics(facts), ZRGoogleAnalytics::sharedClient(),
+                               zrplatform::standardUserDefaults(), zrplatform::mainBundleInfo()});
   return lifecycle;
 }
 
 TelemetryLifecycle::TelemetryLifecycle(Clients clients) : m_clients(clients) {}
 
 void TelemetryLifecycle::track(const char* category, const char* action, const char* labelKey) {
-  m_clients.analytics.trackEvent(category, action,
-                                 m_clients.analytics.analyticsInfo().value(labelKey).value_or(""), 1);
+  m_clients.analytics.trackEvent(category, action, m_clients.analytics.analyticsInfo().value(labelKey).value_or(""), 1);
 }
 
 void TelemetryLifecycle::launched() {

@@ -43,8 +43,7 @@ void UploaderThread::report(const std::string& text) const {
 std::optional<std::string> UploaderThread::gzipDeflatedDataWithData(const std::string& bytes) {
   if (bytes.empty()) return bytes;
   z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    return std::nullopt;
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
   std::string out(kOutputStep, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   stream.avail_in = static_cast<uInt>(bytes.size());
@@ -96,16 +95,18 @@ void UploaderThread::work() {
 
 void UploaderThread::send() {
   const std::string body = m_store.uploadBlobString();
-  if (body.empty()) return onMain([this] {
-    report("Abandoning upload. There are no new events.");
-    complete();
-  });
+  if (body.empty())
+    return onMain([this] {
+      report("Abandoning upload. There are no new events.");
+      complete();
+    });
   auto compressed = gzipDeflatedDataWithData(body);
   // An empty body would be answered as if the batch had arrived, and the rows deleted unsent.
-  if (!compressed) return onMain([this] {
-    report("Could not compress the upload. Abandoning upload.");
-    complete();
-  });
+  if (!compressed)
+    return onMain([this] {
+      report("Could not compress the upload. Abandoning upload.");
+      complete();
+    });
   // The body's records (device identifiers among them) never go to the diagnostics.
   onMain([this, size = body.size()] { report("Upload data: " + std::to_string(size) + " bytes"); });
   uploadeTo(m_collectorURL, std::move(*compressed));
@@ -123,9 +124,10 @@ void UploaderThread::uploadeTo(const std::string& url, std::string data) {
     report("Spawning new thread for upload");
     ++m_sentRequest;
   });
-  zrplatform::loadUrl(std::move(request), [this, alive = std::weak_ptr<bool>(m_alive)](zrplatform::UrlResponse response) {
-    if (!alive.expired()) answered(response.received, response.status);
-  });
+  zrplatform::loadUrl(std::move(request),
+                      [this, alive = std::weak_ptr<bool>(m_alive)](zrplatform::UrlResponse response) {
+                        if (!alive.expired()) answered(response.received, response.status);
+                      });
 }
 
 void UploaderThread::onMain(std::function<void()> task) {

@@ -17,16 +17,16 @@ class AnalyticsTracker;
 class IAnalyticsClient;
 
 // The categories and actions the shell reports with.
-extern const char* const ZRACDevleoper;              // "Developer"
-extern const char* const ZRACLifecycle;              // "Lifecycle"
-extern const char* const ZRAppInstallTrackingKey;    // "firstLaunch" (also the user-defaults key)
-extern const char* const ZRAppLaunchedTrackingKey;   // "appLaunch"
-extern const char* const ZRPlayGameTrackingKey;      // "playGame"
-extern const char* const ZRGAAppHibernateAction;     // "appHibernate"
-extern const char* const ZRDataWarehouseAppResume;   // "appResume"
-extern const char* const ZRAppExitedTrackingKey;     // "appStop"
-extern const char* const ZRProfileTypeKey;           // "profileType"
-extern const char* const ZRDeviceModelKey;           // "Model"
+extern const char* const ZRACDevleoper;             // "Developer"
+extern const char* const ZRACLifecycle;             // "Lifecycle"
+extern const char* const ZRAppInstallTrackingKey;   // "firstLaunch" (also the user-defaults key)
+extern const char* const ZRAppLaunchedTrackingKey;  // "appLaunch"
+extern const char* const ZRPlayGameTrackingKey;     // "playGame"
+extern const char* const ZRGAAppHibernateAction;    // "appHibernate"
+extern const char* const ZRDataWarehouseAppResume;  // "appResume"
+extern const char* const ZRAppExitedTrackingKey;    // "appStop"
+extern const char* const ZRProfileTypeKey;          // "profileType"
+extern const char* const ZRDeviceModelKey;          // "Model"
 
 class ZRAnalyticsInfo {
  public:

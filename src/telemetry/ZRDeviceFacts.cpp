@@ -127,8 +127,8 @@ LinuxDeviceFacts::LinuxDeviceFacts(ProfileKind profile) {
   m_fixed.releaseId = info.string("ZRReleaseID");
   m_fixed.profile = profile;
 
-  m_fixed.osVersion = linuxfacts::osReleaseValue(firstExisting({"/etc/os-release", "/usr/lib/os-release"}),
-                                                 "VERSION_ID");
+  m_fixed.osVersion =
+      linuxfacts::osReleaseValue(firstExisting({"/etc/os-release", "/usr/lib/os-release"}), "VERSION_ID");
   std::ifstream product("/sys/class/dmi/id/product_name");
   std::getline(product, m_fixed.deviceModel);
   if (m_fixed.deviceModel.empty()) m_fixed.deviceModel = ZRGetOSName();

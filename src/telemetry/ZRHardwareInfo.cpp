@@ -19,9 +19,7 @@ namespace {
 
 constexpr const char* kDeviceIdentifierKey = "ZRDeviceIdentifier";
 
-bool hasDevice(const std::string& name) {
-  return access(("/sys/class/net/" + name + "/device").c_str(), F_OK) == 0;
-}
+bool hasDevice(const std::string& name) { return access(("/sys/class/net/" + name + "/device").c_str(), F_OK) == 0; }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // The player reports to the metrics collector its bundle names: a session opened at launch and closed at exit
 // reach a loopback collector, gzipped, before the process ends.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include "PlayerRun.h"
@@ -32,7 +31,8 @@ TEST(PlayerTelemetry, ASessionFromLaunchToExitReachesTheCollector) {
   bundle.write("Info.plist",
                "<plist><dict><key>CFBundleIdentifier</key><string>t.metrics</string>"
                "<key>ZRUserID</key><integer>12</integer><key>ZRAppID</key><string>34</string>"
-               "<key>ZRMetricsCollectorURL</key><string>" + collector.url("/collect") + "</string></dict></plist>");
+               "<key>ZRMetricsCollectorURL</key><string>" +
+                   collector.url("/collect") + "</string></dict></plist>");
   bundle.write("engine.lua", "function update(dt) end");
   bundle.write("game.gameproj", "");
   PlayerResult run = runPlayer("--frames 3 " + bundle.str(), home.str());

@@ -94,7 +94,8 @@ TEST(TallyraDatabase, AFolderOnAnotherFileSystemIsCopiedNotLost) {
   char pattern[] = "/dev/shm/zrtelemetry-XXXXXX";
   if (!mkdtemp(pattern)) GTEST_SKIP() << "no second file system (/dev/shm) to move from";
   const std::string documents = pattern;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   stat(documents.c_str(), &a);
   stat(f.dir.str().c_str(), &b);
   if (a.st_dev == b.st_dev) {

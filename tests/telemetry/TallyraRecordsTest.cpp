@@ -52,10 +52,12 @@ TEST(TallyraRecords, SessionStartCloseFlowAndOptRecords) {
   CustomDimensions dimensions;
   dimensions[0] = "a";
   dimensions[2] = "x";
-  EXPECT_EQ(sessionStartRecord("S", 1000.5, 1, dimensions), R"({"dt":"s","u":"S","ct":1000,"nth":1,"c0":"a","c2":"x"})");
+  EXPECT_EQ(sessionStartRecord("S", 1000.5, 1, dimensions),
+            R"({"dt":"s","u":"S","ct":1000,"nth":1,"c0":"a","c2":"x"})");
   EXPECT_EQ(closeRecord("S", "U2", 1000.0, 1003.7, "\"menu\",\"game\"", dimensions),
             R"({"dt":"c","su":"S","u":"U2","ss":1000,"ct":1003,"ctl":3,"fl":["menu","game"],"c0":"a","c2":"x"})");
-  EXPECT_EQ(closeRecord("S", "U2", 1000.0, 1000.9, "", {}), R"({"dt":"c","su":"S","u":"U2","ss":1000,"ct":1000,"fl":[]})");
+  EXPECT_EQ(closeRecord("S", "U2", 1000.0, 1000.9, "", {}),
+            R"({"dt":"c","su":"S","u":"U2","ss":1000,"ct":1000,"fl":[]})");
   EXPECT_EQ(flowRecord("U3", 1000, flowEntry('e', "A") + "," + flowEntry('s', "m\"n"), ""),
             R"({"dt":"f","u":"U3","ss":1000,"nw":[{"e":"A"},{"s":"m\"n"}],"od":[]})");
   EXPECT_EQ(optRecord("K", false, 1200.2), R"({"dt":"o","au":"K","optin":false,"ct":1200})");
@@ -68,8 +70,8 @@ TEST(TallyraRecords, SessionLengthIsWholeSecondsFromOneTo399999) {
     std::optional<int64_t> length;
   };
   const Case cases[] = {
-      {1000.0, 1003.7, 3}, {1000.5, 1003.7, 2}, {1000.0, 1000.9, std::nullopt}, {0, 400000, std::nullopt},
-      {0, 399999.5, 399999}, {1003.7, 1000.0, std::nullopt},  // the clock set back
+      {1000.0, 1003.7, 3},       {1000.5, 1003.7, 2},   {1000.0, 1000.9, std::nullopt},
+      {0, 400000, std::nullopt}, {0, 399999.5, 399999}, {1003.7, 1000.0, std::nullopt},  // the clock set back
   };
   for (const auto& c : cases) EXPECT_EQ(sessionLength(c.start, c.close), c.length) << c.start << " " << c.close;
 }
@@ -92,7 +94,8 @@ TEST(TallyraRecords, HeaderCarriesTheDeviceFactsInOrder) {
   const std::string udid = ZRCrypto::createDigestStringForString("VENDOR");
   const std::string header = headerRecord(1, 999.9, "U9", facts);
   EXPECT_EQ(header, R"({"seq":1,"pa":999,"dt":"h","u":"U9","attrs":{"dt":"a","iu":"INSTALL","au":"1-2","av":"1.0",)"
-                    R"("lv":"iOS_2.5","du":"VENDOR","udid":")" + udid +
+                    R"("lv":"iOS_2.5","du":"VENDOR","udid":")" +
+                        udid +
                         R"(","dp":"Board","dov":"12","dmo":"x86_64","devid":"1","devid":null,"ari":null,"ra":"no",)"
                         R"("dwid":"mac","dmem":9223372036854775807,"dll":"English","dlc":"United States","dc":"US"}})");
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-using zrtest::SessionHarness;
 using zrtelemetry::ZRCrypto;
+using zrtest::SessionHarness;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -24,7 +24,9 @@ TEST(TallyraSession, OnlyKeysOfLettersDigitsAndDashesOpenASession) {
       {"null-null", true, "Object Initialized.  Application's key is: null-null"},
       {"abc-123", true, nullptr},
       {"Zoë-7", true, nullptr},
-      {"a\xcc\x81" "b", true, nullptr},  // a combining mark
+      {"a\xcc\x81"
+       "b",
+       true, nullptr},  // a combining mark
       {"---", true, nullptr},
       {"abc_def", false, "App key may only contain dashes and alphanumeric characters."},
       {"", false, "App key is null or empty."},
@@ -213,8 +215,8 @@ TEST(TallyraSession, TheHeaderNamesTheSystemByVendorIdOrMacDigest) {
     h.facts.value.osVersion = c.osVersion;
     h.facts.value.profile = c.profile;
     h.facts.value.username = std::nullopt;
-    zrtelemetry::TallyraSession session({*h.store, *h.uploader, h.facts, h.defaults.get(), [] { return 1000.0; },
-                                         [] { return std::string("U"); }, {}});
+    zrtelemetry::TallyraSession session(
+        {*h.store, *h.uploader, h.facts, h.defaults.get(), [] { return 1000.0; }, [] { return std::string("U"); }, {}});
     const std::string header = session.blobHeaderStringWithSequenceNumber(7);
     EXPECT_TRUE(header.starts_with(R"({"seq":7,"pa":)")) << header;
     EXPECT_TRUE(contains(header, "\"du\":\"" + c.du + "\",\"udid\":\"" + ZRCrypto::createDigestStringForString(c.du)))

@@ -56,9 +56,9 @@ SessionHarness::SessionHarness(const std::string& collectorURL) {
   defaults = std::make_unique<zrplatform::UserDefaults>(dir.str() + "/defaults.plist");
   auto record = [this](const std::string& line) { log.push_back(line); };
   uploader = std::make_unique<zrtelemetry::UploaderThread>(*store, collectorURL, record);
-  session = std::make_unique<zrtelemetry::TallyraSession>(zrtelemetry::TallyraSession::Services{
-      *store, *uploader, facts, defaults.get(), [this] { return now; },
-      [this] { return "UUID-" + std::to_string(++uuids); }, record});
+  session = std::make_unique<zrtelemetry::TallyraSession>(
+      zrtelemetry::TallyraSession::Services{*store, *uploader, facts, defaults.get(), [this] { return now; },
+                                            [this] { return "UUID-" + std::to_string(++uuids); }, record});
 }
 
 SessionHarness::~SessionHarness() { waitForUpload(); }

@@ -22,8 +22,8 @@ struct LifecycleHarness {
 
   TelemetryLifecycle& lifecycle() {
     if (!m_lifecycle) {
-      analytics = std::make_unique<ZRGoogleAnalytics>(std::make_unique<ZRAnalyticsIOSInfo>(metrics.facts.value),
-                                                      client, "UA-1");
+      analytics = std::make_unique<ZRGoogleAnalytics>(std::make_unique<ZRAnalyticsIOSInfo>(metrics.facts.value), client,
+                                                      "UA-1");
       m_lifecycle = std::make_unique<TelemetryLifecycle>(TelemetryLifecycle::Clients{
           *metrics.session, *metrics.uploader, *analytics, client, *metrics.defaults, info});
     }
@@ -55,8 +55,8 @@ using Lines = std::vector<std::string>;
 TEST(TelemetryLifecycle, TheFirstLaunchReportsItselfOnce) {
   LifecycleHarness first;
   first.lifecycle().launched();
-  EXPECT_EQ(first.reports(), (Lines{"start", "Developer/firstLaunch/34", "Lifecycle/firstLaunch/34",
-                                    "Lifecycle/appLaunch/34"}));
+  EXPECT_EQ(first.reports(),
+            (Lines{"start", "Developer/firstLaunch/34", "Lifecycle/firstLaunch/34", "Lifecycle/appLaunch/34"}));
   EXPECT_EQ(first.metrics.storedRecords(), (Lines{R"({"dt":"s","u":"UUID-1","ct":1000,"nth":1})"}));
   EXPECT_TRUE(first.metrics.logged("Object Initialized.  Application's key is: 12-34"));
   EXPECT_EQ(first.metrics.defaults->boolean("firstLaunch"), true);

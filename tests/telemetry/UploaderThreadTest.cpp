@@ -8,19 +8,18 @@
 
 namespace {
 
+using zrtelemetry::UploaderThread;
 using zrtest::LoopbackCollector;
 using zrtest::LoopbackHttpServer;
 using zrtest::SessionHarness;
-using zrtelemetry::UploaderThread;
 
 std::string firstHeader(const std::string& storePath) {
   sqlite3* db = nullptr;
   sqlite3_open(storePath.c_str(), &db);
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, "SELECT blob_string FROM upload_headers ORDER BY sequence_number", -1, &statement, nullptr);
-  std::string text = sqlite3_step(statement) == SQLITE_ROW
-                         ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
-                         : "";
+  std::string text =
+      sqlite3_step(statement) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)) : "";
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return text;
@@ -66,7 +65,7 @@ TEST(UploaderThread, OnlyAnAnswerThatEndsTheBatchDeletesIt) {
     int status;  // 0: nothing listens
     bool delivered;
   };
-  const Case cases[] = {{200, true}, {204, true},  {404, true},  {400, true},  {503, false},
+  const Case cases[] = {{200, true},  {204, true},  {404, true},  {400, true},  {503, false},
                         {500, false}, {429, false}, {408, false}, {302, false}, {0, false}};
   for (const auto& c : cases) {
     LoopbackCollector collector;
@@ -143,12 +142,18 @@ TEST(TelemetrySettings, EndpointsMustBeHttpsOrLoopbackHttp) {
     bool acceptable;
   };
   const Case cases[] = {
-      {"https://collector.example/", true},      {"HTTPS://collector.example", true},
-      {"http://127.0.0.1:8080/collect", true},   {"http://localhost/", true},
-      {"http://127.8.9.10/", true},              {"http://[::1]:9/", true},
-      {"http://collector.example/", false},      {"http://127.0.0.1@collector.example/", false},
-      {"http://128.0.0.1/", false},              {"ftp://127.0.0.1/", false},
-      {"collector.example", false},              {"", false},
+      {"https://collector.example/", true},
+      {"HTTPS://collector.example", true},
+      {"http://127.0.0.1:8080/collect", true},
+      {"http://localhost/", true},
+      {"http://127.8.9.10/", true},
+      {"http://[::1]:9/", true},
+      {"http://collector.example/", false},
+      {"http://127.0.0.1@collector.example/", false},
+      {"http://128.0.0.1/", false},
+      {"ftp://127.0.0.1/", false},
+      {"collector.example", false},
+      {"", false},
       {"file:///etc/passwd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(zrtelemetry::isAcceptableEndpoint(c.url), c.acceptable) << c.url;

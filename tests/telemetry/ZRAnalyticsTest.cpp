@@ -30,14 +30,21 @@ TEST(ZRAnalytics, TheFactsDictionaryNamesTheGameTheProfileAndTheModel) {
     Dictionary expected;
   };
   const Case cases[] = {
-      {"known machine", factsWith("R9", ProfileKind::None, "iPhone3,3"),
-       {{"ZRUserID", "U"}, {"ZRAppID", "A"}, {"ZRReleaseID", "R9"}, {"profileType", "appstore"},
+      {"known machine",
+       factsWith("R9", ProfileKind::None, "iPhone3,3"),
+       {{"ZRUserID", "U"},
+        {"ZRAppID", "A"},
+        {"ZRReleaseID", "R9"},
+        {"profileType", "appstore"},
         {"Model", "Verizon_iPhone_4"}}},
-      {"unknown machine", factsWith(std::nullopt, ProfileKind::Development, "Foo9,9"),
+      {"unknown machine",
+       factsWith(std::nullopt, ProfileKind::Development, "Foo9,9"),
        {{"ZRUserID", "U"}, {"ZRAppID", "A"}, {"profileType", "development"}, {"Model", "Foo9,9"}}},
-      {"ad hoc on this machine", factsWith(std::nullopt, ProfileKind::AdHoc, "x86_64"),
+      {"ad hoc on this machine",
+       factsWith(std::nullopt, ProfileKind::AdHoc, "x86_64"),
        {{"ZRUserID", "U"}, {"ZRAppID", "A"}, {"profileType", "adhoc"}, {"Model", "Simulator"}}},
-      {"store profile", factsWith(std::nullopt, ProfileKind::Store, ""),
+      {"store profile",
+       factsWith(std::nullopt, ProfileKind::Store, ""),
        {{"ZRUserID", "U"}, {"ZRAppID", "A"}, {"profileType", "appstore"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ZRAnalyticsIOSInfo(c.facts).analyticsData(), c.expected) << c.name;
@@ -102,10 +109,11 @@ TEST(ZRAnalytics, TheHttpClientSendsQueuedHitsAsFormLinesAndKeepsThemOnFailure) 
   const auto requests = endpoint.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].body, requests[1].body);
-  EXPECT_EQ(requests[1].body,
-            "v=1&tid=UA-1&cid=CID-1&t=screenview&sc=start&cd=U-A&cd1=U&cd2=A&cd3=appstore&cd4=R%261&sr=640x960&ul=en-us\n"
-            "v=1&tid=UA-1&cid=CID-1&t=event&ec=Life%20cycle&ea=appLaunch&el=a%3Db%26c&ev=1&cd=U-A&cd1=U&cd2=A"
-            "&cd3=appstore&cd4=R%261&sr=640x960&ul=en-us\n");
+  EXPECT_EQ(
+      requests[1].body,
+      "v=1&tid=UA-1&cid=CID-1&t=screenview&sc=start&cd=U-A&cd1=U&cd2=A&cd3=appstore&cd4=R%261&sr=640x960&ul=en-us\n"
+      "v=1&tid=UA-1&cid=CID-1&t=event&ec=Life%20cycle&ea=appLaunch&el=a%3Db%26c&ev=1&cd=U-A&cd1=U&cd2=A"
+      "&cd3=appstore&cd4=R%261&sr=640x960&ul=en-us\n");
 }
 
 TEST(ZRAnalytics, AnUncaughtExceptionLeavesAHitForTheNextLaunch) {
@@ -131,7 +139,8 @@ TEST(ZRAnalytics, AnUncaughtExceptionLeavesAHitForTheNextLaunch) {
       },
       "");
   ASSERT_TRUE(std::filesystem::exists(crashFile));
-  EXPECT_EQ(zrtest::readFile(crashFile), "v=1&tid=UA-1&cid=CID-1&t=exception&exd=level%203%20broke&exf=1&sr=1x1&ul=en\n");
+  EXPECT_EQ(zrtest::readFile(crashFile),
+            "v=1&tid=UA-1&cid=CID-1&t=exception&exd=level%203%20broke&exf=1&sr=1x1&ul=en\n");
 
   zrtest::LoopbackCollector endpoint;
   HttpAnalyticsClient nextLaunch(endpoint.url(), device, crashFile);

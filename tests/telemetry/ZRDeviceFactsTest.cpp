@@ -11,7 +11,8 @@ using namespace zrtelemetry;
 
 TEST(ZRDeviceFacts, OsReleaseValuesLoseTheirQuotes) {
   zrtest::TempDir dir;
-  const std::string path = dir.write("os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\nX='5.1'\n");
+  const std::string path =
+      dir.write("os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\nX='5.1'\n");
   EXPECT_EQ(linuxfacts::osReleaseValue(path, "VERSION_ID"), "12");
   EXPECT_EQ(linuxfacts::osReleaseValue(path, "ID"), "debian");
   EXPECT_EQ(linuxfacts::osReleaseValue(path, "X"), "5.1");

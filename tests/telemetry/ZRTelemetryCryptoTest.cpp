@@ -26,9 +26,9 @@ TEST(ZRTelemetryCrypto, Base64FollowsTheDecodingAndEncodingRules) {
     std::string bytes;
   };
   const Decode decodes[] = {
-      {"QQ==", "A"},          {"QQ", ""},       {"Q Q==", "A"},       {"QUJD\nREVG", "ABCDEF"},
-      {"QUJ=", "AB"},         {"Q=", "\x40"},    {"=QUJD", ""},        {"QUJDRA", "ABC"},
-      {"QUJD=REVG", "ABC"},   {"\xc3\xa9", ""}, {"QUJD\xc3\xa9", ""}, {"QU*JD", "ABC"},
+      {"QQ==", "A"},        {"QQ", ""},       {"Q Q==", "A"},       {"QUJD\nREVG", "ABCDEF"},
+      {"QUJ=", "AB"},       {"Q=", "\x40"},   {"=QUJD", ""},        {"QUJDRA", "ABC"},
+      {"QUJD=REVG", "ABC"}, {"\xc3\xa9", ""}, {"QUJD\xc3\xa9", ""}, {"QU*JD", "ABC"},
   };
   for (const auto& d : decodes) EXPECT_EQ(ZRCrypto::decodeBase64(d.text), d.bytes) << d.text;
   EXPECT_EQ(ZRCrypto::decodeBase64("QQ==", 76), "A");
