@@ -153,7 +153,7 @@ BENCHMARK(PgfTablesAlone)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  if (!zrbench::initializeInterleaved(argc, argv)) return 1;
   xmlInitParser();
   engine();
   printf("document: %zu bytes\n", document().size());
