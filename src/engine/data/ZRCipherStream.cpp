@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <system_error>
+#include <exception>
 
 #include "ZRBytes.h"
 #include "ZRCrypto.h"
@@ -75,8 +75,8 @@ ZRCipherStream::ZRCipherStream(const void* data, size_t length, const uint8_t* k
     for (unsigned i = 1; i < zr::parallelThreads() && i < m_pieces; ++i) {
       m_helpers.emplace_back([this] { helpUntilClaimed(); });
     }
-  } catch (const std::system_error&) {
-    // Fewer helpers: the reader does the pieces nobody takes.
+  } catch (const std::exception&) {
+    // Fewer helpers (no thread or no memory for one): the reader does the pieces nobody takes.
   }
 }
 

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -39,8 +38,8 @@ void parallelFor(size_t count, unsigned threads, const Work& work) {
   try {
     helpers.reserve(wanted > 0 ? wanted - 1 : 0);
     while (helpers.size() + 1 < wanted) helpers.emplace_back(drain);
-  } catch (const std::system_error&) {
-    // Fewer helpers than asked for: the pieces are shared among those that started.
+  } catch (const std::exception&) {
+    // Fewer helpers than asked for (no thread or no memory for one): the pieces are shared among those started.
   }
   drain();
   for (std::thread& helper : helpers) helper.join();
