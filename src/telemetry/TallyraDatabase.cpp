@@ -160,6 +160,7 @@ TallyraDatabase::TallyraDatabase(const std::string& documentsDirectory, const st
 
 TallyraDatabase::~TallyraDatabase() {
   for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+  sqlite3_close(m_checkpointDb);
   sqlite3_close(m_db);
 }
 
@@ -429,6 +430,16 @@ bool TallyraDatabase::deleteUploadData() {
       Statement(prepared("DELETE FROM upload_headers")).done() &&
       Statement(prepared("UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)")).done();
   return endSavepoint(kDeleteUploadData, deleted) && deleted;
+}
+
+void TallyraDatabase::checkpoint() {
+  std::lock_guard lock(m_checkpointLock);
+  if (!m_checkpointDb && sqlite3_open_v2(m_path.c_str(), &m_checkpointDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(m_checkpointDb);
+    m_checkpointDb = nullptr;
+    return;
+  }
+  sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 int64_t TallyraDatabase::databaseSize() const {

@@ -75,6 +75,9 @@ class TallyraDatabase {
   std::string uploadBlobString();
   bool deleteUploadData();
   int64_t databaseSize() const;
+  // Copies the write-ahead log into the store file through a connection of its own, without waiting for the
+  // store's locks: a thread that is not the main one can take that disk work off the writers' commits.
+  void checkpoint();
 
  private:
   class Lock;
@@ -96,6 +99,8 @@ class TallyraDatabase {
 
   std::string m_path;
   sqlite3* m_db = nullptr;
+  std::mutex m_checkpointLock;
+  sqlite3* m_checkpointDb = nullptr;  // opened by the first checkpoint
   std::unordered_map<const char*, sqlite3_stmt*> m_statements;  // keyed by the SQL text's address
   std::optional<std::array<std::optional<std::string>, 4>> m_dimensions;
   std::recursive_mutex m_transactionLock;

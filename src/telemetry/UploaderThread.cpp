@@ -89,6 +89,8 @@ void UploaderThread::work() {
     m_sendAsked = false;
     lock.unlock();
     send();
+    // While the answer is awaited, the disk work of the records written since the last send.
+    m_store.checkpoint();
     lock.lock();
   }
 }
