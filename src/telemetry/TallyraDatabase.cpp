@@ -434,7 +434,8 @@ bool TallyraDatabase::deleteUploadData() {
 
 void TallyraDatabase::checkpoint() {
   std::lock_guard lock(m_checkpointLock);
-  if (!m_checkpointDb && sqlite3_open_v2(m_path.c_str(), &m_checkpointDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  if (!m_checkpointDb &&
+      sqlite3_open_v2(m_path.c_str(), &m_checkpointDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(m_checkpointDb);
     m_checkpointDb = nullptr;
     return;

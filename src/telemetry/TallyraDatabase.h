@@ -100,7 +100,7 @@ class TallyraDatabase {
   std::string m_path;
   sqlite3* m_db = nullptr;
   std::mutex m_checkpointLock;
-  sqlite3* m_checkpointDb = nullptr;  // opened by the first checkpoint
+  sqlite3* m_checkpointDb = nullptr;                            // opened by the first checkpoint
   std::unordered_map<const char*, sqlite3_stmt*> m_statements;  // keyed by the SQL text's address
   std::optional<std::array<std::optional<std::string>, 4>> m_dimensions;
   std::recursive_mutex m_transactionLock;
