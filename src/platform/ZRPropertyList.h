@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zrplatform {
 
@@ -25,6 +26,13 @@ class PropertyList {
   std::optional<std::string> string(const std::string& key) const;
   std::optional<int64_t> integer(const std::string& key) const;
   std::optional<bool> boolean(const std::string& key) const;
+  bool has(const std::string& key) const { return item(key) != nullptr; }
+  // A dictionary value, copied into a list of its own (an empty list when it is missing or not a dictionary).
+  PropertyList dictionary(const std::string& key) const;
+  // The texts of an array value, skipping items that are not texts (empty when it is missing or not an array).
+  std::vector<std::string> stringArray(const std::string& key) const;
+  // The bytes of each data item of an array value.
+  std::vector<std::string> dataArray(const std::string& key) const;
 
  private:
   void* item(const std::string& key) const;
