@@ -42,7 +42,9 @@ void EAGLView::drawView() {
   m_surface->makeCurrent();
   m_surface->bindFramebuffer();
   drawFrame();
-  if (isActiveState()) m_surface->present();
+  if (!isActiveState()) return;
+  if (m_willPresent) m_willPresent();
+  m_surface->present();
 }
 
 void EAGLView::setupRenderView() {

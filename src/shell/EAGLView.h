@@ -2,6 +2,7 @@
 // that makes the next tick rebuild the framebuffer instead of drawing.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ZRGLSurface.h"
@@ -36,6 +37,8 @@ class EAGLView {
   int animationFrameInterval() const { return 1; }
   int backingWidth() const { return m_backingWidth; }
   int backingHeight() const { return m_backingHeight; }
+  // Called with each frame drawn, just before it is shown (a window's frame cannot be read once swapped).
+  void setWillPresentHandler(std::function<void()> handler) { m_willPresent = std::move(handler); }
   GLSurface& surface() { return *m_surface; }
   const GLSurface& surface() const { return *m_surface; }
 
@@ -53,6 +56,7 @@ class EAGLView {
   zrplatform::MainLoop& m_loop;
   zrplatform::Application& m_application;
   zrplatform::MainLoop::Id m_displayLink = 0;
+  std::function<void()> m_willPresent;
   int m_backingWidth = 0;
   int m_backingHeight = 0;
   bool m_animating = false;
