@@ -28,7 +28,7 @@ double realSeconds() {
 }  // namespace
 
 MainLoop::MainLoop() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-  mainQueue().setWakeHandler([this] {
+  m_previousWake = mainQueue().setWakeHandler([this] {
     if (m_source) m_source->wake();
     if (m_wakeFd >= 0) {
       uint64_t one = 1;
@@ -38,7 +38,7 @@ MainLoop::MainLoop() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
 }
 
 MainLoop::~MainLoop() {
-  mainQueue().setWakeHandler(nullptr);
+  mainQueue().setWakeHandler(std::move(m_previousWake));
   if (m_wakeFd >= 0) close(m_wakeFd);
 }
 

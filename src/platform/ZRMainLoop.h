@@ -116,6 +116,7 @@ class MainLoop {
   std::map<Id, std::pair<int, std::function<void()>>> m_watches;
   EventSource* m_source = nullptr;
   int m_wakeFd = -1;
+  std::function<void()> m_previousWake;  // a loop made inside another's lifetime hands the wake back to it
   Id m_nextId = 1;
   bool m_quit = false;
 };

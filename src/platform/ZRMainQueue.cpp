@@ -99,9 +99,10 @@ std::optional<double> MainQueue::nextDelayedDue() const {
   return m_delayed.begin()->first.first;
 }
 
-void MainQueue::setWakeHandler(std::function<void()> wake) {
+std::function<void()> MainQueue::setWakeHandler(std::function<void()> wake) {
   std::lock_guard lock(m_mutex);
-  m_wake = std::move(wake);
+  std::swap(m_wake, wake);
+  return wake;
 }
 
 MainQueue& mainQueue() {

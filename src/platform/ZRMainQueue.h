@@ -36,7 +36,8 @@ class MainQueue {
   // When the first delayed task falls due (process clock), if there is one.
   std::optional<double> nextDelayedDue() const;
   // Called after every post, on the posting thread (the main loop uses it to end a wait); null for none.
-  void setWakeHandler(std::function<void()> wake);
+  // Answers the handler it replaces.
+  std::function<void()> setWakeHandler(std::function<void()> wake);
 
  private:
   void moveDueTasks();
