@@ -19,7 +19,7 @@ elif [ "${1:-}" = "--threads" ]; then
   build=build-tsan
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
-  targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest)
+  targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest ZRMainLoopTest)
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
 export ALSOFT_DRIVERS=null
