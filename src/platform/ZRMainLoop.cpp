@@ -112,7 +112,12 @@ void MainLoop::tick() {
   m_nextTickReal = std::max(m_nextTickReal + m_interval, now);
   ++m_ticks;
   if (m_observer) m_observer->tickWillStart();
-  if (m_virtual) clock::advance(m_interval);
+  if (m_virtual) {
+    clock::advance(m_interval);
+    // Work that falls due as the clock steps runs before the frame, as it would have on real time.
+    mainQueue().drain();
+    fireDueTimers();
+  }
   // A link removed or added by a link's own tick takes effect at the next tick.
   std::vector<Link> links = m_links;
   for (const Link& link : links) {
