@@ -18,6 +18,15 @@ namespace zrshell {
 const char* const ZRShouldCropGameView = "ZROverscan";
 const char* const ZRPreserveAspectRatio = "ZRPreserveAspectRatio";
 
+namespace {
+
+void scissor(const ViewportRect& box) {
+  glScissor(static_cast<GLint>(box.x), static_cast<GLint>(box.y), static_cast<GLsizei>(box.width),
+            static_cast<GLsizei>(box.height));
+}
+
+}  // namespace
+
 unsigned UItoZRDeviceOrientation(long long orientation) {
   static const unsigned kCodes[] = {6, 2, 3, 0, 1, 4, 5};
   if (orientation < 0 || orientation > 6) return 0;
@@ -127,6 +136,7 @@ void EAGLGameView::drawFrame() {
   // A tick reaching a frame that is under way (through a nested run of the loop) does nothing.
   if (m_frameLock) return;
   m_frameLock = true;
+  clearBars();
   if (m_playing && m_state) {
     m_loading = false;
     if (m_accelerometerUpdated) {
@@ -153,8 +163,26 @@ void EAGLGameView::prepareOpenGL() {
   const ViewportRect& v = m_fit.viewport;
   glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
              static_cast<GLsizei>(v.height));
+  glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
+  // The engine's clears fill the whole framebuffer, whatever the viewport: with bars, the scissor box keeps
+  // them inside the game.
+  m_bars = barsOutside(v, backingWidth(), backingHeight());
+  if (m_bars.empty()) return;
+  glEnable(GL_SCISSOR_TEST);
+  scissor(v);
+}
+
+// A window's back buffer holds nothing certain after a swap, so the bars are made black again before each frame.
+void EAGLGameView::clearBars() {
+  if (m_bars.empty()) return;
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  for (const ViewportRect& bar : m_bars) {
+    scissor(bar);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  scissor(m_fit.viewport);
 }
 
 void EAGLGameView::touchesBegan(const std::vector<ViewTouch>& touches) {

@@ -83,6 +83,7 @@ class EAGLGameView : public EAGLView {
  private:
   bool acceptsTouches() const { return m_playing && !m_loading && m_userInteractionEnabled; }
   void endTouches(const std::vector<ViewTouch>& touches);
+  void clearBars();
   // Seconds since the last frame's time base, never below zero.
   double advanceTimebase();
 
@@ -99,6 +100,7 @@ class EAGLGameView : public EAGLView {
   bool m_hasPlayedFirstFrame = false;
   bool m_frameLock = false;
   ViewportFit m_fit;
+  std::vector<ViewportRect> m_bars;  // of the surface, outside the viewport
   bool m_shouldCropGameView = false;
   bool m_maintainAspectRatio = true;
   bool m_userInteractionEnabled = true;

@@ -42,6 +42,18 @@ ViewportFit fitViewport(int backingWidth, int backingHeight, int gameWidth, int 
   return fit;
 }
 
+std::vector<ViewportRect> barsOutside(const ViewportRect& viewport, int surfaceWidth, int surfaceHeight) {
+  const double W = surfaceWidth, H = surfaceHeight;
+  const double left = viewport.x, right = viewport.x + viewport.width;
+  const double bottom = viewport.y, top = viewport.y + viewport.height;
+  std::vector<ViewportRect> bars;
+  if (left > 0) bars.push_back({0, 0, left, H});
+  if (right < W) bars.push_back({right, 0, W - right, H});
+  if (bottom > 0) bars.push_back({0, 0, W, bottom});
+  if (top < H) bars.push_back({0, top, W, H - top});
+  return bars;
+}
+
 GamePoint convertSurfacePoint(const ViewportFit& fit, double px, double py) {
   const ViewportRect& v = fit.viewport;
   if (fit.actualGameSize.width <= 0 || fit.actualGameSize.height <= 0 || v.width <= 0 || v.height <= 0) return {};

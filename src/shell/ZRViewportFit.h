@@ -3,6 +3,8 @@
 // surface pixel back into game units.
 #pragma once
 
+#include <vector>
+
 namespace zrshell {
 
 struct ViewportRect {
@@ -24,6 +26,10 @@ struct ViewportFit {
 // is not fitted.
 ViewportFit fitViewport(int backingWidth, int backingHeight, int gameWidth, int gameHeight, bool crop,
                         bool keepAspect);
+
+// The parts of a `surfaceWidth` × `surfaceHeight` surface that `viewport` leaves uncovered: the bars, kept black.
+// None when the viewport covers the whole surface (a game of the surface's shape, a crop, a stretch).
+std::vector<ViewportRect> barsOutside(const ViewportRect& viewport, int surfaceWidth, int surfaceHeight);
 
 struct GamePoint {
   double x = 0, y = 0;

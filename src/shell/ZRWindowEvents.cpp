@@ -31,7 +31,6 @@ void handleSurfaceResize(EAGLGameView& view, int width, int height) {
 
 WindowEvents::WindowEvents(WindowSurface& surface, zrplatform::Application& application, zrplatform::MainLoop& loop)
     : m_surface(surface), m_application(application), m_loop(loop), m_wakeEvent(SDL_RegisterEvents(1)) {
-  m_controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   m_application.setIdleTimerHandler([](bool disabled) {
     if (disabled)
       SDL_DisableScreenSaver();
@@ -52,7 +51,16 @@ void WindowEvents::wake() {
   SDL_PushEvent(&event);
 }
 
+// Opening SDL's game controllers scans the input devices, which takes tens of milliseconds: it waits for the
+// loop's first look at the events, after the game's first frame is up.
+void WindowEvents::openControllers() {
+  if (m_controllersTried) return;
+  m_controllersTried = true;
+  m_controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
 size_t WindowEvents::dispatchPending() {
+  openControllers();
   size_t handled = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -63,6 +71,7 @@ size_t WindowEvents::dispatchPending() {
 }
 
 size_t WindowEvents::waitAndDispatch(double seconds) {
+  openControllers();
   SDL_Event event;
   if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000)))) return 0;
   handle(event);

@@ -42,6 +42,7 @@ class WindowEvents : public zrplatform::EventSource {
   static constexpr int64_t kMouseFinger = -1;
 
  private:
+  void openControllers();
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleMouse(const SDL_Event& event);
@@ -55,6 +56,7 @@ class WindowEvents : public zrplatform::EventSource {
   zrplatform::MainLoop& m_loop;
   EAGLGameView* m_view = nullptr;
   Uint32 m_wakeEvent = 0;
+  bool m_controllersTried = false;
   bool m_controllers = false;
   std::map<SDL_JoystickID, SDL_GameController*> m_sensorControllers;
   bool m_arrows[4] = {false, false, false, false};  // left, right, up, down

@@ -1,5 +1,6 @@
 // The game view controller and its view driving a recording engine script: load order, the first frame, nested
 // pauses, hibernation, threads, orientation, memory warnings, loads, touches and pixels, teardown.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -232,7 +233,9 @@ TEST(GameViewController, TouchesTakeSlotsAndAccelerometerSamplesWaitForTheFrame)
   EXPECT_EQ(shell.log({"accelerated"}), Lines{});
 }
 
-// The scene is built by the engine script's initEngine, before any game loads: it must draw all the same.
+// The scene is built by the engine script's initEngine, before any game loads: it must draw all the same. Its
+// clear (blue) stays inside the game, and bars that hold anything before a frame (as a window's back buffer may
+// after a swap) are black again in it.
 TEST(GameViewController, TheGameIsLetterboxedAndATouchAtTheBarsEdgeIsTheGamesEdge) {
   ShellHarness shell(ShellOptions{.device = "320x568@2", .script = R"(
     function initEngine()
@@ -242,6 +245,9 @@ TEST(GameViewController, TheGameIsLetterboxedAndATouchAtTheBarsEdgeIsTheGamesEdg
       space.width:setValue(320, true)
       space.height:setValue(480, true)
       space.far:setValue(1, true)
+      local blue = space:createNode(SG.colorNode)
+      blue.r:setValue(0) blue.g:setValue(0) blue.b:setValue(1) blue.a:setValue(1)
+      space:createNode(SG.clearNode).color:setValue(blue.output)
       local red = space:createNode(SG.colorNode)
       red.r:setValue(1) red.g:setValue(0) red.b:setValue(0) red.a:setValue(1)
       local sprite = space:createNode(SG.spriteNode)
@@ -251,6 +257,13 @@ TEST(GameViewController, TheGameIsLetterboxedAndATouchAtTheBarsEdgeIsTheGamesEdg
     end
     function update(dt) scene:render() end)"});
   shell.launch();
+  shell.ticks(1);
+  shell.view().surface().makeCurrent();
+  const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (scissored) glEnable(GL_SCISSOR_TEST);
   shell.ticks(1);
   const auto fit = shell.view().viewportFit().viewport;
   EXPECT_EQ(fit.y, 88);

@@ -44,6 +44,23 @@ TEST(ViewportFit, FitsCropsStretchesOrLeavesTheWholeSurface) {
   }
 }
 
+TEST(ViewportFit, TheBarsAreWhatTheViewportLeaves) {
+  using Rects = std::vector<std::vector<double>>;
+  auto bars = [](int W, int H, int gw, int gh, bool crop, bool keep) {
+    Rects rects;
+    for (const auto& r : zrshell::barsOutside(fitViewport(W, H, gw, gh, crop, keep).viewport, W, H))
+      rects.push_back({r.x, r.y, r.width, r.height});
+    return rects;
+  };
+  EXPECT_EQ(bars(640, 1136, 480, 320, false, true), (Rects{{0, 0, 640, 88}, {0, 1048, 640, 88}}));
+  EXPECT_EQ(bars(1136, 640, 320, 320, false, true), (Rects{{0, 0, 248, 640}, {888, 0, 248, 640}}));
+  EXPECT_EQ(bars(641, 960, 320, 480, false, true), (Rects{{640, 0, 1, 960}}));  // the odd pixel: one bar
+  for (const auto& covered : {bars(640, 1136, 480, 320, true, true), bars(640, 1136, 480, 320, false, false),
+                              bars(640, 960, 320, 480, false, true), bars(640, 1136, 0, 0, false, true),
+                              bars(0, 0, 480, 320, false, true)})
+    EXPECT_EQ(covered, Rects{});
+}
+
 TEST(ViewportFit, ExtremeShapesStayWithinInt) {
   for (const auto& [gw, gh] : {std::pair{1, INT_MAX}, std::pair{INT_MAX, 1}}) {
     for (bool crop : {false, true}) {
