@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "ShellHarness.h"
+#include "ZipArchive.h"
 #include "ZRApplication.h"
 #include "ZRBundle.h"
 #include "ZRDeviceProfile.h"
@@ -299,6 +301,33 @@ TEST(GameViewController, TeardownShutsTheEngineDownAndDropsQueuedWork) {
   std::string text;
   std::getline(file, text);
   EXPECT_EQ(text, "shut down");
+}
+
+TEST(GameViewController, AZippedGameIsExtractedBesideItsArchiveAndTheWorkingFolderStays) {
+  struct Case {
+    const char* what;
+    zrtest::ZipEntries entries;
+    bool loads;
+  } cases[] = {
+      {"a project with its object", {{"game.gameproj/", ""}, {"game.gameproj/object.xml", "<object/>"}}, true},
+      {"a project without one", {{"game.gameproj/", ""}, {"game.gameproj/other.xml", ""}}, false},
+      {"no project", {{"readme.txt", "no game here"}}, false},
+  };
+  for (const auto& c : cases) {
+    ShellHarness shell;
+    shell.log();
+    zrtest::TempDir downloads;
+    const std::string archive = downloads.str() + "/game.zip";
+    zrtest::makeArchive(archive, c.entries);
+    const auto workingFolder = std::filesystem::current_path();
+    const auto loaded = shell.controller().loadZippedGameFromPath(archive);
+    EXPECT_EQ(std::filesystem::current_path(), workingFolder) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(downloads.path() / c.entries.back().first)) << c.what;
+    const std::string object = downloads.str() + "/game.gameproj/object.xml";
+    EXPECT_EQ(loaded, c.loads ? std::optional(object) : std::nullopt) << c.what;
+    EXPECT_EQ(shell.controller().currentGamePath(), c.loads ? object : "") << c.what;
+    EXPECT_EQ(shell.log({"loadProject"}), c.loads ? Lines{"loadProject"} : Lines{}) << c.what;
+  }
 }
 
 TEST(GameViewController, AMissingBundleFolderGivesNoController) {
