@@ -52,7 +52,6 @@ class MainLoop {
   void useRealDisplay(double framesPerSecond);
   void useVirtualDisplay(double framesPerSecond, bool realTimePacing);
   double tickInterval() const { return m_interval; }
-  bool virtualDisplay() const { return m_virtual; }
 
   // Display links fire at each tick while unpaused, in the order they were added. A new link starts paused.
   Id addDisplayLink(std::function<void()> fire);
@@ -123,10 +122,6 @@ class MainLoop {
 
 // The process's main loop, made on first use.
 MainLoop& mainLoop();
-
-}  // namespace zrplatform
-
-namespace zrplatform {
 
 // True on the process's first thread, the one the main loop, the engine and every window call run on.
 bool isMainThread();

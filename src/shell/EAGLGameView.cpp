@@ -185,39 +185,32 @@ void EAGLGameView::clearBars() {
   scissor(m_fit.viewport);
 }
 
-void EAGLGameView::touchesBegan(const std::vector<ViewTouch>& touches) {
+// Each touch the slots know (`slot` answers its id, 0 for none) is reported at its place in the game.
+template <class Slot, class Report>
+void EAGLGameView::reportTouches(const std::vector<ViewTouch>& touches, Slot slot, Report report) {
   if (!acceptsTouches()) return;
   for (const ViewTouch& touch : touches) {
-    const int id = m_touches.began(touch.key);
-    if (!id) continue;
-    const GamePoint p = convertPointFromScaledSpace(touch.x, touch.y);
-    ZR_TouchDown(m_state, id, m_touches.count(), p.x, p.y);
+    const int id = slot(touch.key);
+    if (id) report(id, convertPointFromScaledSpace(touch.x, touch.y));
   }
+}
+
+void EAGLGameView::touchesBegan(const std::vector<ViewTouch>& touches) {
+  reportTouches(touches, [this](TouchSlots::Key key) { return m_touches.began(key); },
+                [this](int id, GamePoint p) { ZR_TouchDown(m_state, id, m_touches.count(), p.x, p.y); });
 }
 
 void EAGLGameView::touchesMoved(const std::vector<ViewTouch>& touches) {
-  if (!acceptsTouches()) return;
-  for (const ViewTouch& touch : touches) {
-    const int id = m_touches.find(touch.key);
-    if (!id) continue;
-    const GamePoint p = convertPointFromScaledSpace(touch.x, touch.y);
-    ZR_TouchMoved(m_state, id, p.x, p.y);
-  }
+  reportTouches(touches, [this](TouchSlots::Key key) { return m_touches.find(key); },
+                [this](int id, GamePoint p) { ZR_TouchMoved(m_state, id, p.x, p.y); });
 }
 
-void EAGLGameView::endTouches(const std::vector<ViewTouch>& touches) {
-  if (!acceptsTouches()) return;
-  for (const ViewTouch& touch : touches) {
-    const int id = m_touches.ended(touch.key);
-    if (!id) continue;
-    const GamePoint p = convertPointFromScaledSpace(touch.x, touch.y);
-    ZR_TouchUp(m_state, id, m_touches.count(), p.x, p.y);
-  }
+void EAGLGameView::touchesEnded(const std::vector<ViewTouch>& touches) {
+  reportTouches(touches, [this](TouchSlots::Key key) { return m_touches.ended(key); },
+                [this](int id, GamePoint p) { ZR_TouchUp(m_state, id, m_touches.count(), p.x, p.y); });
 }
 
-void EAGLGameView::touchesEnded(const std::vector<ViewTouch>& touches) { endTouches(touches); }
-
-void EAGLGameView::touchesCancelled(const std::vector<ViewTouch>& touches) { endTouches(touches); }
+void EAGLGameView::touchesCancelled(const std::vector<ViewTouch>& touches) { touchesEnded(touches); }
 
 void EAGLGameView::accelerometerDidAccelerate(double x, double y, double z) {
   if (!m_receivesAccelerometer) return;

@@ -82,7 +82,8 @@ class EAGLGameView : public EAGLView {
 
  private:
   bool acceptsTouches() const { return m_playing && !m_loading && m_userInteractionEnabled; }
-  void endTouches(const std::vector<ViewTouch>& touches);
+  template <class Slot, class Report>
+  void reportTouches(const std::vector<ViewTouch>& touches, Slot slot, Report report);
   void clearBars();
   // Seconds since the last frame's time base, never below zero.
   double advanceTimebase();

@@ -90,7 +90,6 @@ class ZRGameViewController {
   void loadingWillEnd();
   void gameDidEnd();
 
-  const ZROrientationSupport& orientations() const { return m_orientations; }
   int supportedInterfaceOrientations() const { return gameSupportedOrientationsMasks(); }
   int gameSupportedOrientationsMasks() const { return m_orientations.mask(); }
   bool shouldAutorotate() const { return true; }

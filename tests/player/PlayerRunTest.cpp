@@ -58,6 +58,19 @@ TEST(PlayerRun, PlaysAGameThroughItsFramesAndEvents) {
   EXPECT_TRUE(std::filesystem::is_directory(home.path() / "zestrel/t.game/Documents"));
 }
 
+TEST(PlayerRun, ABundleWithoutAGameProjectSaysSoAndStartsAllTheSame) {
+  TempDir bundle, home;
+  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.game</string></dict></plist>");
+  bundle.write("engine.lua", kEngine);
+  PlayerResult run = runPlayer("--frames 2 " + bundle.str(), home.str());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("the bundle has no game project (no \"gameproj\" resource)\nscene\nplay\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("\nproject "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 2 frames"), std::string::npos) << run.output;
+}
+
 TEST(PlayerRun, RefusesBadBundlesAndOptionsWithAClearMessage) {
   TempDir home, empty;
   PlayerResult run = runPlayer(empty.str(), home.str());
