@@ -20,9 +20,10 @@ const char* const ZRPreserveAspectRatio = "ZRPreserveAspectRatio";
 
 namespace {
 
-void scissor(const ViewportRect& box) {
-  glScissor(static_cast<GLint>(box.x), static_cast<GLint>(box.y), static_cast<GLsizei>(box.width),
-            static_cast<GLsizei>(box.height));
+// glViewport or glScissor with a box of whole pixels.
+void setBox(void (*set)(GLint, GLint, GLsizei, GLsizei), const ViewportRect& box) {
+  set(static_cast<GLint>(box.x), static_cast<GLint>(box.y), static_cast<GLsizei>(box.width),
+      static_cast<GLsizei>(box.height));
 }
 
 }  // namespace
@@ -161,8 +162,7 @@ void EAGLGameView::prepareOpenGL() {
   m_fit = fitViewport(backingWidth(), backingHeight(), gameWidth, gameHeight, m_shouldCropGameView,
                       m_maintainAspectRatio);
   const ViewportRect& v = m_fit.viewport;
-  glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
-             static_cast<GLsizei>(v.height));
+  setBox(glViewport, v);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -171,7 +171,7 @@ void EAGLGameView::prepareOpenGL() {
   m_bars = barsOutside(v, backingWidth(), backingHeight());
   if (m_bars.empty()) return;
   glEnable(GL_SCISSOR_TEST);
-  scissor(v);
+  setBox(glScissor, v);
 }
 
 // A window's back buffer holds nothing certain after a swap, so the bars are made black again before each frame.
@@ -179,10 +179,10 @@ void EAGLGameView::clearBars() {
   if (m_bars.empty()) return;
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   for (const ViewportRect& bar : m_bars) {
-    scissor(bar);
+    setBox(glScissor, bar);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  scissor(m_fit.viewport);
+  setBox(glScissor, m_fit.viewport);
 }
 
 // Each touch the slots know (`slot` answers its id, 0 for none) is reported at its place in the game.

@@ -117,7 +117,7 @@ TEST(Reachability, TheRealNotifierStartsOnTheMachinesRoutes) {
 TEST(ProvisioningProfile, TheKindComesFromEntitlementsAndDevices) {
   const std::string head = std::string("\x30\x82\x1f\x00 signed data ", 17) + "<?xml version=\"1.0\"?><plist><dict>"
                            "<key>Name</key><string>Demo Profile</string>";
-  const std::string tail = "</dict></plist>\x00\xa0 signature";
+  const std::string tail = std::string("</dict></plist>\x00\xa0 signature", 27);
   auto entitlements = [](bool debug) {
     return std::string("<key>Entitlements</key><dict><key>application-identifier</key><string>ABC.org.demo</string>"
                        "<key>get-task-allow</key>") + (debug ? "<true/>" : "<false/>") + "</dict>";
