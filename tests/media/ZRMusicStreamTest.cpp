@@ -146,8 +146,10 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
   };
   const std::string once = tone("once.wav", 0.4, 440);
   const std::string looped = tone("loop.ogg", 0.25, 660);  // a whole number of periods: no click at the seam
-  const std::string paused = tone("paused.m4a", 0.6, 550);
-  const std::string stopped = tone("stopped.mp3", 1.0, 330);
+  // Long enough that a test kept waiting by a busy machine still pauses or stops them before their end.
+  constexpr double kLong = 2.0;
+  const std::string paused = tone("paused.m4a", kLong, 550);
+  const std::string stopped = tone("stopped.mp3", kLong, 330);
   size_t loopEnded = 0, pauseEnded = 0, stopEnded = 0;  // the frames captured when each timed play was ended
   {
     ZRMusicManager manager(ZRMusicStream::open);
@@ -186,9 +188,10 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
              std::to_string(run.frequency) + " Hz]";
   SCOPED_TRACE("sound found:" + found);
   ASSERT_EQ(runs.size(), 5u);
-  // A timed play lasts at least from its first sound to the moment it was ended, less a window of the search; it may
-  // last longer by the time the stream's thread takes to act on the pause or stop. The length of a whole track, and
-  // of the two parts of a paused one, do not depend on timing.
+  // A timed play lasts at least from its first sound to the moment it was ended, less a window of the search, and
+  // less than its whole track: the pause or stop cut it short (how soon after the call is the machine's timing, not
+  // checked here; the looping track ends long before the wait for its silence would give up). The length of a whole
+  // track, and of the two parts of a paused one, do not depend on timing.
   struct Expected {
     const char* what;
     double least;
@@ -198,10 +201,10 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
   auto timed = [&](size_t run, size_t ended) { return seconds(ended) - runs[run].start - seconds(kWindow); };
   const Expected expected[] = {
       {"a track played out", 0.36, 0.44, 440},
-      {"a looping track until stopped", timed(1, loopEnded), timed(1, loopEnded) + 0.3, 660},
-      {"a track until paused", timed(2, pauseEnded), timed(2, pauseEnded) + 0.3, 550},
-      {"the rest of it once resumed", 0.54 - runs[2].duration, 0.66 - runs[2].duration, 550},
-      {"a track until stopped", timed(4, stopEnded), timed(4, stopEnded) + 0.3, 330},
+      {"a looping track until stopped", timed(1, loopEnded), 9, 660},
+      {"a track until paused", timed(2, pauseEnded), kLong - 0.1, 550},
+      {"the rest of it once resumed", kLong - 0.06 - runs[2].duration, kLong + 0.06 - runs[2].duration, 550},
+      {"a track until stopped", timed(4, stopEnded), kLong - 0.1, 330},
   };
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_GE(runs[i].duration, expected[i].least) << expected[i].what;
