@@ -21,6 +21,8 @@ packages=(
   libplist-dev libcurl4-openssl-dev
   # telemetry: Unicode letter classes, locale and time-zone names
   libicu-dev
+  # the windowed tests: an X server of their own, driven by real X input
+  xvfb xauth xdotool
 )
 
 missing=()

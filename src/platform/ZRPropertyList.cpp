@@ -163,4 +163,48 @@ std::optional<bool> PropertyList::boolean(const std::string& key) const {
   return number ? std::optional(*number != 0) : std::nullopt;
 }
 
+PropertyList PropertyList::dictionary(const std::string& key) const {
+  PropertyList list;
+  plist_t node = item(key);
+  if (node && plist_get_node_type(node) == PLIST_DICT) list.m_root = plist_copy(node);
+  return list;
+}
+
+namespace {
+
+// Calls `visit` with each item of the array value `node`.
+template <class Visit>
+void eachArrayItem(plist_t node, Visit visit) {
+  if (!node || plist_get_node_type(node) != PLIST_ARRAY) return;
+  const uint32_t size = plist_array_get_size(node);
+  for (uint32_t i = 0; i < size; ++i) visit(plist_array_get_item(node, i));
+}
+
+}  // namespace
+
+std::vector<std::string> PropertyList::stringArray(const std::string& key) const {
+  std::vector<std::string> texts;
+  eachArrayItem(static_cast<plist_t>(item(key)), [&](plist_t entry) {
+    if (plist_get_node_type(entry) != PLIST_STRING) return;
+    char* value = nullptr;
+    plist_get_string_val(entry, &value);
+    texts.emplace_back(value ? value : "");
+    free(value);
+  });
+  return texts;
+}
+
+std::vector<std::string> PropertyList::dataArray(const std::string& key) const {
+  std::vector<std::string> blobs;
+  eachArrayItem(static_cast<plist_t>(item(key)), [&](plist_t entry) {
+    if (plist_get_node_type(entry) != PLIST_DATA) return;
+    char* bytes = nullptr;
+    uint64_t length = 0;
+    plist_get_data_val(entry, &bytes, &length);
+    blobs.emplace_back(bytes ? std::string(bytes, length) : std::string());
+    free(bytes);
+  });
+  return blobs;
+}
+
 }  // namespace zrplatform

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zrplatform {
 
@@ -38,6 +39,13 @@ class PropertyList {
   void remove(const std::string& key);
   // The list as an XML property list.
   std::string xml() const;
+  bool has(const std::string& key) const { return item(key) != nullptr; }
+  // A dictionary value, copied into a list of its own (an empty list when it is missing or not a dictionary).
+  PropertyList dictionary(const std::string& key) const;
+  // The texts of an array value, skipping items that are not texts (empty when it is missing or not an array).
+  std::vector<std::string> stringArray(const std::string& key) const;
+  // The bytes of each data item of an array value.
+  std::vector<std::string> dataArray(const std::string& key) const;
 
  private:
   void* item(const std::string& key) const;

@@ -1,5 +1,7 @@
 #include "ZRPluginManager.h"
 
+namespace zrshell {
+
 namespace {
 
 // The entry of a plug-in whose class the player does not have yet: nothing is made under its identifier. Each
@@ -37,3 +39,5 @@ std::shared_ptr<ZRPluginSupport> ZRPluginManager::pluginForIndentifier(std::stri
   auto found = m_plugins.find(identifier);
   return found == m_plugins.end() ? nullptr : found->second;
 }
+
+}  // namespace zrshell

@@ -10,7 +10,7 @@
 
 #include "ZRPluginSupport.h"
 
-class ZRGameViewController;
+namespace zrshell {
 
 // One entry of the plug-in list: the identifier the plug-in is kept under and how it is made. `create` answers
 // null for a plug-in that cannot be made, which is then left out.
@@ -45,3 +45,5 @@ class ZRPluginManager {
   std::vector<ZRPluginFactory> m_factories;
   std::map<std::string, std::shared_ptr<ZRPluginSupport>, std::less<>> m_plugins;
 };
+
+}  // namespace zrshell

@@ -10,6 +10,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace zrshell {
+
 class ZRGameViewController;
 class ZRPluginManager;
 
@@ -53,3 +55,5 @@ class ZRPluginSupport : public std::enable_shared_from_this<ZRPluginSupport> {
  private:
   ZRGameViewController* m_gameViewController;  // not owned
 };
+
+}  // namespace zrshell

@@ -7,6 +7,8 @@
 #include "ZRExternalFunctionTable.h"
 #include "ZRPluginManager.h"
 
+using namespace zrshell;
+
 namespace {
 
 // What the test plug-ins did, in order, and the Lua state they register in.
