@@ -12,6 +12,7 @@
 #include "ZRBundle.h"
 #include "ZRClock.h"
 #include "ZRGameViewController.h"
+#include "ZRPlayerPlugins.h"
 #include "ZRWindowEvents.h"
 #include "ZRWindowSurface.h"
 
@@ -97,6 +98,7 @@ bool Player::start(std::string* error) {
     *error = "could not create the engine state";
     return false;
   }
+  m_controller->setPluginFactories(zrplugins::playerPluginFactories());
   zrshell::EAGLGameView* view = m_controller->gameView();
   if (!view) {
     *error = "no OpenGL ES 2.0 context (" + m_controller->surfaceError() + ")";

@@ -118,6 +118,7 @@ ZRGameViewController::~ZRGameViewController() {
     m_view->surface().makeCurrent();
   else if (m_surface)
     m_surface->makeCurrent();
+  m_overlay.reset();
   if (m_state) {
     m_state->callbacks = ZRCallbackInfo{};
     ZRExternalFunctionTable::destroyExternalFunctionTableForState(m_state->luaState);
@@ -132,6 +133,11 @@ EAGLGameView* ZRGameViewController::gameView() {
     m_view = std::make_unique<EAGLGameView>(std::move(m_surface), m_state, zrplatform::mainBundleInfo(),
                                             *m_services.loop, *m_services.application);
   return m_view.get();
+}
+
+zroverlay::Overlay& ZRGameViewController::overlay() {
+  if (!m_overlay) m_overlay = std::make_unique<zroverlay::Overlay>();
+  return *m_overlay;
 }
 
 void ZRGameViewController::viewDidAppear() {

@@ -12,6 +12,7 @@
 #include "EAGLGameView.h"
 #include "ZRGLSurface.h"
 #include "ZRNotificationCenter.h"
+#include "ZROverlay.h"
 #include "ZROrientationSupport.h"
 #include "ZRPluginManager.h"
 
@@ -69,9 +70,13 @@ class ZRGameViewController {
   void setGameState(ZR_State* state) { m_state = state; }
   ZRGameViewControllerDelegate* delegate() const { return m_delegate; }
   void setDelegate(ZRGameViewControllerDelegate* delegate) { m_delegate = delegate; }
+  // The overlay over the game view: the shell's and the plug-ins' screens, alerts and views (banners, the loading
+  // indicator) are shown in it, modal screens with present() and dismiss(). Made on first use.
+  zroverlay::Overlay& overlay();
+
   // The plug-ins, made by loadGameFromPath() once the game and its first scene are loaded; null before.
   ZRPluginManager* pluginManager() const { return m_pluginManager.get(); }
-  // The plug-in list the next load makes (the player's own by default; tests give their own).
+  // The plug-ins the next load makes, in creation order (none until set).
   void setPluginFactories(std::vector<ZRPluginFactory> factories) { m_pluginFactories = std::move(factories); }
 
   // Loads the project (empty: none) and its first scene, tells the scripts the screen size in points.
@@ -123,7 +128,8 @@ class ZRGameViewController {
   std::unique_ptr<GLSurface> m_surface;  // until the view takes it
   std::string m_surfaceError;
   std::unique_ptr<EAGLGameView> m_view;
-  std::vector<ZRPluginFactory> m_pluginFactories = ZRPluginManager::pluginFactories();
+  std::unique_ptr<zroverlay::Overlay> m_overlay;  // its textures live in the view's context
+  std::vector<ZRPluginFactory> m_pluginFactories;
   std::unique_ptr<ZRPluginManager> m_pluginManager;
   std::string m_currentGamePath;
   bool m_inAppPurchaseStarted = false;

@@ -26,11 +26,8 @@ struct ZRPluginFactory {
 
 class ZRPluginManager {
  public:
-  // The player's plug-ins, in creation order.
-  static const std::vector<ZRPluginFactory>& pluginFactories();
-
-  explicit ZRPluginManager(std::vector<ZRPluginFactory> factories = pluginFactories())
-      : m_factories(std::move(factories)) {}
+  // `factories`: the plug-ins to make, in creation order (the player's list is in src/plugins).
+  explicit ZRPluginManager(std::vector<ZRPluginFactory> factories) : m_factories(std::move(factories)) {}
 
   // Creates every plug-in of the list, in order, replacing any made before; each registers its operations as it
   // is made, so a second load re-registers them all and the earlier plug-ins go once nothing holds them.

@@ -81,14 +81,6 @@ class PluginManager : public ::testing::Test {
                            ZRPluginFactory::of<BuzzPlugin>(), ZRPluginFactory::of<TwitterPlugin>()}};
 };
 
-TEST(PluginList, HoldsThePlayersPluginsInCreationOrder) {
-  std::vector<std::string> identifiers;
-  for (const ZRPluginFactory& factory : ZRPluginManager::pluginFactories()) identifiers.push_back(factory.identifier);
-  EXPECT_EQ(identifiers, (std::vector<std::string>{"openUrl", "keyboardinput", "metrics", "Buzz",
-                                                   "fullscreenadmanager", "bannerAd", "gameCenter",
-                                                   "os7InAppPurchase", "showMoreGame", "Twitter"}));
-}
-
 TEST_F(PluginManager, CreatesThePluginsInListOrderAndSkipsThoseThatCannotBeMade) {
   manager.loadPluginsForGameViewController(controller);
   EXPECT_EQ(g_events, (std::vector<std::string>{"create openUrl", "create Buzz", "create Twitter"}));
