@@ -20,6 +20,11 @@ TallyraSession& TallyraSession::sharedTallyraSession(const DeviceFactsProvider& 
   return session;
 }
 
+TallyraSession& TallyraSession::sharedTallyraSession() {
+  static const LinuxDeviceFacts& unprofiled = *new LinuxDeviceFacts(ProfileKind::None);
+  return sharedTallyraSession(unprofiled);
+}
+
 TallyraSession::TallyraSession(Services services) : m_services(std::move(services)) {
   m_liveIOSApp = m_services.facts.facts().profile == ProfileKind::Store;
 }

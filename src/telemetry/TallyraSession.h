@@ -39,6 +39,9 @@ class TallyraSession {
   // Over the shared store and uploader, the given facts and the main bundle's user defaults, on the process
   // clock; created on first use (the first call's facts are kept) and never destroyed.
   static TallyraSession& sharedTallyraSession(const DeviceFactsProvider& facts);
+  // The same session for those that only tag events (the plug-ins): made, if no call gave facts before, with the
+  // Linux facts of a bundle without a provisioning profile.
+  static TallyraSession& sharedTallyraSession();
 
   explicit TallyraSession(Services services);
   TallyraSession(const TallyraSession&) = delete;
