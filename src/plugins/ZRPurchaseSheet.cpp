@@ -59,7 +59,8 @@ PurchaseSheet::PurchaseSheet(const std::string& productTitle, const std::string&
   buy->titleLabel().setTextColor(Color::white());
   panel.addChild(cancel);
   panel.addChild(buy);
-  panel.setFrame({0.0f, 0.0f, kLabelWidth + 2.0f * kInset, y + kButtonHeight + kInset});
+  // The rounded bottom corners lie below the screen's edge.
+  panel.setFrame({0.0f, 0.0f, kLabelWidth + 2.0f * kInset, y + kButtonHeight + kInset + kPanelRadius});
   addChild(m_panel);
 }
 

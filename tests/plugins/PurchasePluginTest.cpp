@@ -248,6 +248,36 @@ TEST(PurchasePlugin, KeepsPurchasesAcrossLaunchesInTheLocalLedger) {
   unsetenv("ZR_STORE_ANSWER");
 }
 
+TEST(PurchasePlugin, AsksOnTheSheetWhileTheGameIsPaused) {
+  const std::string catalog = R"({"products": [
+    {"identifier": "com.t.hat", "kind": "non-consumable", "title": "Hat", "price": 2, "currency": "USD"}]})";
+  const struct {
+    const char* press;
+    const char* event;
+    const char* hat;
+  } cases[] = {{"Buy", "InAppSuccess", "purchased"}, {"Cancel", "InAppFailure", "unpurchased"}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(std::filesystem::path(zrplatform::documentsDirectory("t.shell")).parent_path());
+    PurchaseGame game(nullptr, "StoreCatalog.json", catalog);
+    game.call("12, 2, 3");
+    game.drain();
+    game.call("10, 'com.t.hat'");
+    game.drain();
+    auto& overlay = game.shell().controller().overlay();
+    ASSERT_EQ(overlay.screens().size(), 1u) << c.press;
+    EXPECT_EQ(game.shell().view().pauseCount(), 1) << c.press;
+    EXPECT_EQ(game.states(), "unpurchased|pending|unpurchased|unpurchased|unpurchased") << c.press;
+    game.events();
+    EXPECT_TRUE(overlay.pressControl(c.press)) << c.press;
+    game.drain();
+    EXPECT_TRUE(overlay.screens().empty()) << c.press;
+    EXPECT_EQ(game.events(), (Lines{"play", std::string("event ") + c.event + "() unpurchased|" + c.hat +
+                                                "|unpurchased|unpurchased|unpurchased"}))
+        << c.press;
+    EXPECT_EQ(game.shell().view().pauseCount(), 0) << c.press;
+  }
+}
+
 TEST(FirstGenerationPurchase, RestoreListsAndAnalyticsAttributes) {
   auto store = std::make_shared<FakeStore>();
   PurchaseGame game(store);
