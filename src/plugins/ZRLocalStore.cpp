@@ -54,8 +54,8 @@ std::shared_ptr<LocalStore> LocalStore::create(LocalStoreSettings settings) {
 
 LocalStore::LocalStore(LocalStoreSettings settings)
     : m_settings(std::move(settings)), m_ledger(m_settings.ledgerFolder) {
+  // A catalog that cannot be used is told of when the game asks for products (a game may sell none).
   m_catalog = StoreCatalog::load(m_settings.catalogPath, &m_catalogError);
-  if (!m_catalog) LOGE("ZRLocalStore", "the store sells nothing: %s", m_catalogError.c_str());
   // Purchases delivered but not finished by an earlier run wait in the queue again.
   for (const auto& entry : m_ledger.entries()) {
     if (entry.status != LedgerEntry::Status::Unfinished) continue;

@@ -95,29 +95,34 @@ std::string StoreLedger::sign(const LedgerEntry& entry, const std::string& key) 
 
 bool StoreLedger::loadKey() {
   std::error_code ec;
-  std::filesystem::create_directories(m_folder, ec);
+  if (!std::filesystem::exists(keyPath(), ec)) return true;  // made with the first entry
   if (auto key = readSmallFile(keyPath(), 1024)) {
     if (key->size() == kKeyBytes) {
       m_key = std::move(*key);
       return true;
     }
     m_error = keyPath() + " is not a ledger key (" + std::to_string(key->size()) + " bytes)";
-  } else if (std::filesystem::exists(keyPath(), ec)) {
-    m_error = keyPath() + " cannot be read";
   } else {
-    std::string key(kKeyBytes, '\0');
-    const int fd = ::open(keyPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const bool made = fd >= 0 && getrandom(key.data(), key.size(), 0) == static_cast<ssize_t>(key.size()) &&
-                      ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-    if (fd >= 0) ::close(fd);
-    if (made) {
-      m_key = std::move(key);
-      return true;
-    }
-    std::filesystem::remove(keyPath(), ec);
-    m_error = keyPath() + " could not be made";
+    m_error = keyPath() + " cannot be read";
   }
   LOGE("ZRStoreLedger", "the store's ledger is unusable: %s", m_error.c_str());
+  return false;
+}
+
+bool StoreLedger::makeKey() {
+  std::error_code ec;
+  std::filesystem::create_directories(m_folder, ec);
+  std::string key(kKeyBytes, '\0');
+  const int fd = ::open(keyPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const bool made = fd >= 0 && getrandom(key.data(), key.size(), 0) == static_cast<ssize_t>(key.size()) &&
+                    ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  if (fd >= 0) ::close(fd);
+  if (made) {
+    m_key = std::move(key);
+    return true;
+  }
+  if (fd >= 0) std::filesystem::remove(keyPath(), ec);  // a key half written is no key
+  LOGE("ZRStoreLedger", "%s could not be made: nothing can be bought", keyPath().c_str());
   return false;
 }
 
@@ -140,7 +145,8 @@ void StoreLedger::load() {
     json_t* object = json_array_get(entries, i);
     std::string signature;
     auto entry = readEntry(object, &signature);
-    if (entry && equalInConstantTime(signature, sign(*entry, m_key))) {
+    // Without this installation's key no entry can be vouched for.
+    if (entry && !m_key.empty() && equalInConstantTime(signature, sign(*entry, m_key))) {
       m_entries.push_back(std::move(*entry));
       continue;
     }
@@ -153,6 +159,7 @@ void StoreLedger::load() {
 }
 
 bool StoreLedger::save() {
+  if (m_key.empty() && !makeKey()) return false;
   Json root(json_object(), &json_decref);
   json_t* entries = json_array();
   json_object_set_new(root.get(), "version", json_integer(1));

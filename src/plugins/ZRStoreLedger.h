@@ -2,7 +2,7 @@
 // purchase not yet finished is delivered again after a relaunch and a finished non-consumable can be restored.
 //
 // Each entry is signed with HMAC-SHA-256 under a key of this installation (a random file beside the ledger, made
-// on first use, readable by the user alone). An entry whose signature does not hold (an edited or copied ledger)
+// with the first entry, readable by the user alone; nothing is written before a purchase). An entry whose signature does not hold (an edited or copied ledger)
 // grants nothing: it is kept in the file as it was, reported once, and never delivered or restored.
 #pragma once
 
@@ -23,8 +23,8 @@ struct LedgerEntry {
 
 class StoreLedger {
  public:
-  // The ledger of `folder` (ledger.json and ledger.key, the folder made when missing). When the key cannot be
-  // read or made the ledger is unusable: it holds nothing and refuses every change.
+  // The ledger of `folder` (ledger.json and ledger.key). When the key is there but cannot be read the ledger is
+  // unusable: it holds nothing and refuses every change.
   explicit StoreLedger(std::string folder);
 
   bool usable() const { return m_error.empty(); }
@@ -46,6 +46,7 @@ class StoreLedger {
 
  private:
   bool loadKey();
+  bool makeKey();
   void load();
   bool save();
 

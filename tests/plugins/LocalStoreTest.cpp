@@ -84,6 +84,7 @@ TEST(PriceFormat, FollowsTheLocaleWithTheProductsCurrency) {
 // Hears every store callback as a line.
 struct Recorder : zrplugins::StoreObserver {
   Lines lines;
+  std::string lastError;
   void productsRequestDidReceiveResponse(const zrplugins::ProductsRequestPtr&,
                                          const zrplugins::ProductsResponse& response) override {
     std::string line = "products";
@@ -95,6 +96,7 @@ struct Recorder : zrplugins::StoreObserver {
   void requestDidFinish(const zrplugins::ProductsRequestPtr&) override { lines.push_back("finished"); }
   void requestDidFail(const zrplugins::ProductsRequestPtr&, const std::string& error) override {
     lines.push_back("failed " + error.substr(0, error.find(':')));
+    lastError = error;
   }
   void paymentQueueUpdatedTransactions(const std::vector<zrplugins::TransactionPtr>& transactions) override {
     for (const auto& t : transactions) lines.push_back(t->productIdentifier + " " + std::to_string(t->state));
@@ -133,12 +135,13 @@ TEST_F(LocalStoreTest, AnswersProductRequestsFromItsCatalog) {
   EXPECT_TRUE(recorder->lines.empty());  // never during the call
   EXPECT_EQ(recorder->take(), (Lines{"products com.t.gem=Gems@en_US@currency=USD invalid:com.t.none", "finished"}));
   bundle.write("StoreCatalog.json", "{\"products\": {}}");
-  zrtest::LogCapture log;
   auto broken = launch();
-  EXPECT_TRUE(log.contains("StoreCatalog.json: no \"products\" list"));
   EXPECT_FALSE(broken->canMakePayments());
   broken->startProductsRequest({"com.t.gem"}, recorder);
   EXPECT_EQ(recorder->take(), (Lines{"failed the product catalog cannot be used"}));
+  EXPECT_NE(recorder->lastError.find("StoreCatalog.json: no \"products\" list"), std::string::npos);
+  // A game that sells nothing leaves no ledger behind.
+  EXPECT_FALSE(fs::exists(data.path() / "Store"));
 }
 
 TEST_F(LocalStoreTest, AnswersPaymentsAsItsSettingSays) {
@@ -264,9 +267,22 @@ TEST_F(LocalStoreTest, RefusesAnUnreadableLedgerOrKeyWithoutLosingIt) {
   EXPECT_EQ(zrtest::readFile(data.path() / "Store/ledger.key"), "short");
 }
 
-TEST_F(LocalStoreTest, MakesItsKeyForThisUserAlone) {
-  launch();
+TEST_F(LocalStoreTest, MakesItsKeyForThisUserAloneWithTheFirstPurchase) {
+  auto store = launch();
   const auto key = data.path() / "Store/ledger.key";
+  EXPECT_FALSE(fs::exists(key));
+  store->addPayment(product("com.t.hat"));
+  recorder->take();
+  EXPECT_TRUE(fs::exists(key));
+  // A ledger whose key is gone vouches for nothing.
+  fs::remove(key);
+  zrtest::LogCapture log;
+  auto relaunched = launch();
+  relaunched->restoreCompletedTransactions();
+  EXPECT_EQ(recorder->take(), (Lines{"restored"}));
+  EXPECT_EQ(log.count("fails its signature check"), 1u);
+  relaunched->addPayment(product("com.t.hat"));
+  recorder->take();
   EXPECT_EQ(fs::file_size(key), 32u);
   EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   // The signature depends on the key.

@@ -1,14 +1,14 @@
 -- The demo's shop: sells a consumable (100 coins) and a non-consumable (a hat) through the purchase plug-in. Its
 -- own purchase table lists both; the plug-in writes their titles, prices and states into it and raises an event
 -- when something happened. Tapping a line at the bottom of the screen buys its product; bought coins are added
--- and consumed at once, the hat is worn from then on.
+-- and consumed at once, the hat is worn from then on (and restored at the next launch).
 local log = require("demo.log")
 local stage = require("demo.stage")
 local part = {}
 
 local SG = scenegraph
 local COINS, HAT = "org.zestrel.demo.coins", "org.zestrel.demo.hat"
-local BUY, CONSUME, REQUEST = 10, 11, 12
+local BUY, CONSUME, REQUEST, RESTORE = 10, 11, 12, 13
 local table_, coins, hatWorn = nil, 0, false
 local labels = {}
 
@@ -21,7 +21,8 @@ local function cell(row, column) return table_ and table_:getValue(row, column) 
 local function show()
   if not labels.coins then return end
   labels.coins.text:setValue(string.format("Coins %d   Hat %s", coins, hatWorn and "worn" or "none"), true)
-  labels.buy.text:setValue(string.format("Buy %s %s   Buy %s %s", cell(1, 3), cell(1, 4), cell(2, 3), cell(2, 4)), true)
+  -- Titles only: the prices, in the player's locale, are on the store's sheet.
+  labels.buy.text:setValue(string.format("Buy %s   Buy %s", cell(1, 3), cell(2, 3)), true)
 end
 
 local function label(space, y, r, g, b)
@@ -54,7 +55,16 @@ function part.start()
     labels.buy = label(space, 460, 0.8, 0.9, 1)
   end
   show()
+end
+
+-- Asked on the first frame, as the plug-ins are made once the first scene is loaded: the products' data, and the
+-- hat again when an earlier run bought it.
+local requested = false
+function part.update()
+  if requested or not table_ then return end
+  requested = true
   call(REQUEST, 1, 0)
+  call(RESTORE)
 end
 
 -- The bottom line: its left half buys coins, its right half the hat.
