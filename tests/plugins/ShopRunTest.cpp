@@ -1,5 +1,6 @@
 // The demo's shop played headless by the player with the store's unattended answers: a recorded run buys coins and
-// a hat and ends on its golden frame, a relaunch wears the restored hat, and declined payments grant nothing.
+// a hat and ends on its golden frame, a relaunch wears the restored hat, declined payments grant nothing, and the
+// sheet, pressed through the events file, buys with Buy and nothing with Cancel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,6 +52,20 @@ TEST(ShopRun, PaymentsNotApprovedGrantNothing) {
       ++failures;
     EXPECT_EQ(failures, 2u) << answer;
   }
+}
+
+TEST(ShopRun, TheSheetBuysWithBuyAndNothingWithCancel) {
+  TempDir home, out;
+  const std::string shot = (out.path() / "sheet.png").string();
+  // The frame after the hat's sheet has slid in.
+  PlayerResult run = runPlayer("--headless --device 320x480@1 --frames 60 --screenshot-frame 57 --events " ZR_RUNS_DIR
+                               "/shop_sheet.events --screenshot " + shot + " " ZR_DEMO_BUNDLE,
+                               home.str(), "LANG=en_US.UTF-8");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("demo: bought; 100 coins, hat none"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("demo: event InAppFailure"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("hat worn"), std::string::npos) << run.output;
+  EXPECT_EQ(zrtest::compareWithGoldenPNG(zrtest::readPNG(shot), ZR_GOLDEN_DIR "/demo_shop_sheet.png", 3), "");
 }
 
 }  // namespace
