@@ -1,5 +1,7 @@
 #include "ZRPlayerPlugins.h"
 
+#include "ZROS7InAppPurchaseSupport.h"
+
 namespace zrplugins {
 
 namespace {
@@ -21,7 +23,7 @@ const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
       {"fullscreenadmanager", notAvailable},  // ZRFullScreenAdManager
       {"bannerAd", notAvailable},             // ZRBannerAdSupport, given the manager too
       {"gameCenter", notAvailable},           // ZRGameCenterSupport
-      {"os7InAppPurchase", notAvailable},     // ZROS7InAppPurchaseSupport
+      zrshell::ZRPluginFactory::of<ZROS7InAppPurchaseSupport>(),
       {"showMoreGame", notAvailable},         // ZRMoreGamesSupport, given the manager too
       {"Twitter", notAvailable},              // ZRTwitterSupport
   };
