@@ -113,6 +113,7 @@ bool Player::start(std::string* error) {
     m_windowEvents = std::make_unique<zrshell::WindowEvents>(static_cast<zrshell::WindowSurface&>(*m_surface),
                                                              zrplatform::sharedApplication(), loop);
     m_windowEvents->setView(view);
+    m_windowEvents->setOverlay(&m_controller->overlay());
     loop.setEventSource(m_windowEvents.get());
   }
   loop.setTickObserver(this);

@@ -1,5 +1,11 @@
 #include "ZRPlayerPlugins.h"
 
+#include "ZRBuzzSupport.h"
+#include "ZRKeyboardInputSupport.h"
+#include "ZRMetricsSupport.h"
+#include "ZRMoreGamesSupport.h"
+#include "ZROpenURLSupport.h"
+
 namespace zrplugins {
 
 namespace {
@@ -14,15 +20,15 @@ std::shared_ptr<zrshell::ZRPluginSupport> notAvailable(zrshell::ZRGameViewContro
 
 const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
   static const std::vector<zrshell::ZRPluginFactory> factories = {
-      {"openUrl", notAvailable},              // ZROpenURLSupport
-      {"keyboardinput", notAvailable},        // ZRKeyboardInputSupport
-      {"metrics", notAvailable},              // ZRMetricsSupport
-      {"Buzz", notAvailable},                 // ZRBuzzSupport
+      zrshell::ZRPluginFactory::of<ZROpenURLSupport>(),
+      zrshell::ZRPluginFactory::of<ZRKeyboardInputSupport>(),
+      zrshell::ZRPluginFactory::of<ZRMetricsSupport>(),
+      zrshell::ZRPluginFactory::of<ZRBuzzSupport>(),
       {"fullscreenadmanager", notAvailable},  // ZRFullScreenAdManager
       {"bannerAd", notAvailable},             // ZRBannerAdSupport, given the manager too
       {"gameCenter", notAvailable},           // ZRGameCenterSupport
       {"os7InAppPurchase", notAvailable},     // ZROS7InAppPurchaseSupport
-      {"showMoreGame", notAvailable},         // ZRMoreGamesSupport, given the manager too
+      zrshell::ZRPluginFactory::of<ZRMoreGamesSupport>(),
       {"Twitter", notAvailable},              // ZRTwitterSupport
   };
   return factories;
