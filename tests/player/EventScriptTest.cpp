@@ -60,6 +60,42 @@ TEST(EventScript, ReadsTheWindowsEvents) {
   EXPECT_EQ(script.eventsAt(3)[0].height, 320);
 }
 
+// A press's title is the rest of its line, blanks inside and at the end included; a Windows line end is not.
+TEST(EventScript, APressNamesItsControlByTheRestOfTheLine) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("1 press OK\n2 press   Not now \n3 press Play again\r\n", &error)) << error;
+  const std::vector<std::pair<long, std::string>> expected = {{1, "OK"}, {2, "Not now "}, {3, "Play again"}};
+  for (const auto& [frame, title] : expected) {
+    auto events = script.eventsAt(frame);
+    ASSERT_EQ(events.size(), 1u) << frame;
+    EXPECT_EQ(events[0].kind, Kind::Press) << frame;
+    EXPECT_EQ(events[0].name, title) << frame;
+  }
+}
+
+// Typed text is the rest of its line after one blank, further blanks kept; keys are named.
+TEST(EventScript, TypedTextKeepsItsBlanksAndKeysAreNamed) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("1 text Zoë\n2 text  Jr \r\n3 text\t\tx\n4 key backspace\n4 key left\n5 key return\n"
+                           "5 key escape\n5 key right\n",
+                           &error))
+      << error;
+  const std::vector<std::pair<long, std::string>> texts = {{1, "Zoë"}, {2, " Jr "}, {3, "\tx"}};
+  for (const auto& [frame, text] : texts) {
+    ASSERT_EQ(script.eventsAt(frame).size(), 1u) << frame;
+    EXPECT_EQ(script.eventsAt(frame)[0].kind, Kind::Text) << frame;
+    EXPECT_EQ(script.eventsAt(frame)[0].name, text) << frame;
+  }
+  std::vector<zroverlay::EditKey> keys;
+  for (long frame : {4, 5})
+    for (const auto& event : script.eventsAt(frame)) keys.push_back(event.key);
+  using zroverlay::EditKey;
+  EXPECT_EQ(keys, (std::vector<EditKey>{EditKey::Backspace, EditKey::Left, EditKey::Return, EditKey::Escape,
+                                        EditKey::Right}));
+}
+
 TEST(EventScript, NamesTheFirstBadLine) {
   struct Case {
     const char* text;
@@ -81,6 +117,13 @@ TEST(EventScript, NamesTheFirstBadLine) {
       {"1 resize 0 10", "line 1: resize takes a width and a height in pixels, each from 1 to 8192"},
       {"1 resize 9000 10", "line 1: resize takes a width and a height in pixels, each from 1 to 8192"},
       {"1 background now", "line 1: unexpected \"now\" after background"},
+      {"1 press", "line 1: press takes the title of a control"},
+      {"1 press  \r", "line 1: press takes the title of a control"},
+      {"1 text", "line 1: text takes the text to type"},
+      {"1 text \r", "line 1: text takes the text to type"},
+      {"1 key", "line 1: key takes return, escape, backspace, left or right"},
+      {"1 key Return", "line 1: key takes return, escape, backspace, left or right"},
+      {"1 key left left", "line 1: unexpected \"left\" after key"},
   };
   for (const auto& c : cases) {
     EventScript script;
