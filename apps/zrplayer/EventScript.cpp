@@ -9,6 +9,11 @@ namespace {
 
 using Kind = ReplayEvent::Kind;
 
+const std::map<std::string, zroverlay::EditKey> kEditKeys = {
+    {"return", zroverlay::EditKey::Return}, {"escape", zroverlay::EditKey::Escape},
+    {"backspace", zroverlay::EditKey::Backspace}, {"left", zroverlay::EditKey::Left},
+    {"right", zroverlay::EditKey::Right}};
+
 // The largest window side a resize may ask for, in pixels.
 constexpr long kMaxWindowSide = 8192;
 
@@ -71,6 +76,20 @@ std::string parseEvent(std::istringstream& in, ReplayEvent& event) {
     if (!event.name.empty() && event.name.back() == '\r') event.name.pop_back();
     if (event.name.empty()) return "press takes the title of a control";
     return {};
+  } else if (word == "text") {
+    event.kind = Kind::Text;
+    std::getline(in, event.name);
+    if (!event.name.empty() && event.name.back() == '\r') event.name.pop_back();
+    if (!event.name.empty() && (event.name[0] == ' ' || event.name[0] == '\t')) event.name.erase(0, 1);
+    if (event.name.empty()) return "text takes the text to type";
+    return {};
+  } else if (word == "key") {
+    event.kind = Kind::Key;
+    std::string name;
+    in >> name;
+    const auto key = kEditKeys.find(name);
+    if (key == kEditKeys.end()) return "key takes return, escape, backspace, left or right";
+    event.key = key->second;
   } else if (word == "event") {
     event.kind = Kind::External;
     if (!(in >> event.name)) return "event takes a name";

@@ -18,25 +18,31 @@
 //   FRAME interruption begin|end an audio interruption starts or ends
 //   FRAME press TITLE            the control titled TITLE (the rest of the line) on the topmost overlay screen is
 //                                activated as a tap would; with none such shown, a log line says so
+//   FRAME text TEXT              TEXT (the rest of the line after the one blank that follows "text", further
+//                                blanks kept) is typed into the overlay's focused text box
+//   FRAME key NAME               return, escape, backspace, left or right is pressed in that box
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ZROverlayTextView.h"
+
 namespace zrplayer {
 
 struct ReplayEvent {
   enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, Accel, SystemPause, BehaviorPause, Play,
                     Orientation, External, FocusLost, FocusGained, Background, Foreground, Resize, MemoryWarning,
-                    InterruptionBegin, InterruptionEnd, Press };
+                    InterruptionBegin, InterruptionEnd, Press, Text, Key };
   long frame = 0;
   Kind kind = Kind::Play;
   long long touchId = 0;
   double x = 0, y = 0, z = 0;
   unsigned orientation = 0;
   int width = 0, height = 0;  // a resize's new size
-  std::string name;  // an external event's name, a press's title
+  std::string name;  // an external event's name, a press's title, the text typed
+  zroverlay::EditKey key = zroverlay::EditKey::Return;
   std::vector<std::string> values;
 };
 

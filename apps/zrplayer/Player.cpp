@@ -114,6 +114,7 @@ bool Player::start(std::string* error) {
     m_windowEvents = std::make_unique<zrshell::WindowEvents>(static_cast<zrshell::WindowSurface&>(*m_surface),
                                                              zrplatform::sharedApplication(), loop);
     m_windowEvents->setView(view);
+    m_windowEvents->setOverlay(&m_controller->overlay());
     loop.setEventSource(m_windowEvents.get());
   }
   loop.setTickObserver(this);
@@ -191,6 +192,12 @@ void Player::apply(const ReplayEvent& event) {
     case Kind::Press:
       if (!m_controller->overlay().pressControl(event.name))
         LOGI("zrplayer: press: no control titled \"%s\" is shown", event.name.c_str());
+      break;
+    case Kind::Text:
+      if (!m_controller->overlay().insertText(event.name)) LOGI("zrplayer: text: no text box is taking the typing");
+      break;
+    case Kind::Key:
+      if (!m_controller->overlay().pressKey(event.key)) LOGI("zrplayer: key: no text box is taking the typing");
       break;
     case Kind::Resize:
       if (m_windowed) {

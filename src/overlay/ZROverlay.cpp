@@ -192,6 +192,34 @@ bool Overlay::pressControl(const std::string& title) {
   return true;
 }
 
+std::shared_ptr<TextView> Overlay::focusedTextView() const {
+  auto focus = m_keyboardFocus.lock();
+  if (!focus || !focus->isShown()) return nullptr;
+  const Entry* top = topEntry();
+  return isWithin(focus.get(), top ? top->view.get() : m_root.get()) ? focus : nullptr;
+}
+
+TextView* Overlay::keyboardFocus() const { return focusedTextView().get(); }
+
+// The view is held while it edits: its return or escape action may take its screen away.
+bool Overlay::insertText(const std::string& text) {
+  auto focus = focusedTextView();
+  if (focus) focus->insertText(text);
+  return focus != nullptr;
+}
+
+bool Overlay::setMarkedText(const std::string& text) {
+  auto focus = focusedTextView();
+  if (focus) focus->setMarkedText(text);
+  return focus != nullptr;
+}
+
+bool Overlay::pressKey(EditKey key) {
+  auto focus = focusedTextView();
+  if (focus) focus->pressKey(key);
+  return focus != nullptr;
+}
+
 bool Overlay::touchBegan(TouchId id, Point point) {
   touchCancelled(id);  // a touch that never ended
   const Entry* top = topEntry();

@@ -9,7 +9,8 @@
 //   each touch:          if (!overlay.touchBegan(id, point)) hand it to the game;
 //
 // Building blocks (each in its own header): View (frame, opacity, rotation, hidden flag, background with rounded
-// corners and a border, children, animations), Label, Image and ImageView, Button, ActivityIndicator, Alert;
+// corners and a border, children, animations), Label, Image and ImageView, Button, ActivityIndicator, Alert,
+// TextView (typed into through the overlay's keyboard focus);
 // Painter for views that draw something of their own. Lengths are points, the origin the top-left corner.
 //
 // Layers, bottom to top: the root view (the game view's own children), then the modal screens in the order they
@@ -35,6 +36,7 @@
 #include "ZROverlayIndicator.h"
 #include "ZROverlayLabel.h"
 #include "ZROverlayPainter.h"
+#include "ZROverlayTextView.h"
 #include "ZROverlayView.h"
 
 namespace zroverlay {
@@ -78,6 +80,15 @@ class Overlay {
   // the frontmost where several are, as a tap on it would. False when no such button is shown.
   bool pressControl(const std::string& title);
 
+  // Keyboard input goes to the text view given the focus, while it is shown on the topmost screen or alert (in
+  // the root layer when none is up); null takes the focus away. keyboardFocus() answers that view, or null when
+  // typing would reach nothing. Each of the three below answers whether a text view took the input.
+  void setKeyboardFocus(const std::shared_ptr<TextView>& view) { m_keyboardFocus = view; }
+  TextView* keyboardFocus() const;
+  bool insertText(const std::string& text);
+  bool setMarkedText(const std::string& text);
+  bool pressKey(EditKey key);
+
   // Touches at points of the overlay. Each answers whether the overlay took the touch (the game must not see it);
   // a touch's later phases go where its beginning went. touchCancelled and cancelTouches end touches unanswered.
   bool touchBegan(TouchId id, Point point);
@@ -115,6 +126,7 @@ class Overlay {
   };
 
   bool nothingShown() const;
+  std::shared_ptr<TextView> focusedTextView() const;
   Renderer* renderer();
   const Entry* topEntry() const;
   void insert(const ViewPtr& view, Layer layer, bool animated, std::function<void()> presented);
@@ -125,6 +137,7 @@ class Overlay {
   ViewPtr m_root;
   std::vector<Entry> m_entries;
   std::map<TouchId, Route> m_routes;
+  std::weak_ptr<TextView> m_keyboardFocus;
   std::vector<std::function<void()>> m_pending;  // ends to report at the next advance
   float m_scale = 1.0f;
   std::unique_ptr<Renderer> m_renderer;

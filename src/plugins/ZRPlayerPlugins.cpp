@@ -1,6 +1,11 @@
 #include "ZRPlayerPlugins.h"
 
+#include "ZRBuzzSupport.h"
+#include "ZRKeyboardInputSupport.h"
+#include "ZRMetricsSupport.h"
+#include "ZRMoreGamesSupport.h"
 #include "ZROS7InAppPurchaseSupport.h"
+#include "ZROpenURLSupport.h"
 
 namespace zrplugins {
 
@@ -16,15 +21,15 @@ std::shared_ptr<zrshell::ZRPluginSupport> notAvailable(zrshell::ZRGameViewContro
 
 const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
   static const std::vector<zrshell::ZRPluginFactory> factories = {
-      {"openUrl", notAvailable},              // ZROpenURLSupport
-      {"keyboardinput", notAvailable},        // ZRKeyboardInputSupport
-      {"metrics", notAvailable},              // ZRMetricsSupport
-      {"Buzz", notAvailable},                 // ZRBuzzSupport
+      zrshell::ZRPluginFactory::of<ZROpenURLSupport>(),
+      zrshell::ZRPluginFactory::of<ZRKeyboardInputSupport>(),
+      zrshell::ZRPluginFactory::of<ZRMetricsSupport>(),
+      zrshell::ZRPluginFactory::of<ZRBuzzSupport>(),
       {"fullscreenadmanager", notAvailable},  // ZRFullScreenAdManager
       {"bannerAd", notAvailable},             // ZRBannerAdSupport, given the manager too
       {"gameCenter", notAvailable},           // ZRGameCenterSupport
       zrshell::ZRPluginFactory::of<ZROS7InAppPurchaseSupport>(),
-      {"showMoreGame", notAvailable},         // ZRMoreGamesSupport, given the manager too
+      zrshell::ZRPluginFactory::of<ZRMoreGamesSupport>(),
       {"Twitter", notAvailable},              // ZRTwitterSupport
   };
   return factories;

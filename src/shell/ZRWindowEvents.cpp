@@ -5,6 +5,7 @@
 #include "EAGLGameView.h"
 #include "ZRApplication.h"
 #include "ZRDeviceProfile.h"
+#include "ZROverlay.h"
 #include "ZRWindowSurface.h"
 
 namespace zrshell {
@@ -59,8 +60,19 @@ void WindowEvents::openControllers() {
   m_controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
+void WindowEvents::followKeyboardFocus() {
+  const bool focused = m_overlay && m_overlay->keyboardFocus();
+  if (focused == m_textInput) return;
+  m_textInput = focused;
+  if (focused)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
 size_t WindowEvents::dispatchPending() {
   openControllers();
+  followKeyboardFocus();
   size_t handled = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -72,6 +84,7 @@ size_t WindowEvents::dispatchPending() {
 
 size_t WindowEvents::waitAndDispatch(double seconds) {
   openControllers();
+  followKeyboardFocus();
   SDL_Event event;
   if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000)))) return 0;
   handle(event);
@@ -102,7 +115,13 @@ void WindowEvents::handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      handleArrowKey(event.key);
+      if (!handleEditingKey(event.key)) handleArrowKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      if (m_overlay) m_overlay->insertText(event.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      if (m_overlay) m_overlay->setMarkedText(event.edit.text);
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -174,6 +193,30 @@ void WindowEvents::handleFinger(const SDL_TouchFingerEvent& event) {
     m_view->touchesMoved({touch});
   else
     m_view->touchesEnded({touch});
+}
+
+bool WindowEvents::handleEditingKey(const SDL_KeyboardEvent& event) {
+  if (!m_overlay || !m_overlay->keyboardFocus()) return false;
+  if (event.type != SDL_KEYDOWN) return false;  // releases still end the arrows' tilt
+  const SDL_Keycode key = event.keysym.sym;
+  const Uint16 mod = event.keysym.mod;
+  if ((key == SDLK_v && (mod & KMOD_CTRL)) || (key == SDLK_INSERT && (mod & KMOD_SHIFT))) {
+    if (char* pasted = SDL_GetClipboardText()) {
+      m_overlay->insertText(pasted);
+      SDL_free(pasted);
+    }
+    return true;
+  }
+  switch (key) {
+    case SDLK_BACKSPACE: m_overlay->pressKey(zroverlay::EditKey::Backspace); break;
+    case SDLK_LEFT: m_overlay->pressKey(zroverlay::EditKey::Left); break;
+    case SDLK_RIGHT: m_overlay->pressKey(zroverlay::EditKey::Right); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: m_overlay->pressKey(zroverlay::EditKey::Return); break;
+    case SDLK_ESCAPE: m_overlay->pressKey(zroverlay::EditKey::Escape); break;
+    default: break;  // typed keys arrive as text input
+  }
+  return true;
 }
 
 void WindowEvents::handleArrowKey(const SDL_KeyboardEvent& event) {

@@ -2,7 +2,10 @@
 // state, minimise and restore send it to the background and back, closing the window terminates, SDL's
 // low-memory event is a memory warning, a resize rebuilds the game view (a resize to the other shape turns the
 // device), the left mouse button is one finger and touch-screen fingers are fingers, and the accelerometer comes
-// from a game controller's sensor, or else from the arrow keys, which tilt the device by up to one g.
+// from a game controller's sensor, or else from the arrow keys, which tilt the device by up to one g. While a text
+// box of the overlay has the keyboard focus, the keyboard types into it instead: SDL's text input (composed by the
+// desktop's input method, so dead keys and compositions arrive as UTF-8), the editing keys (backspace, left,
+// right, return, escape) and pastes from the clipboard (ctrl+V, shift+insert).
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +16,10 @@
 
 namespace zrplatform {
 class Application;
+}
+
+namespace zroverlay {
+class Overlay;
 }
 
 namespace zrshell {
@@ -33,6 +40,8 @@ class WindowEvents : public zrplatform::EventSource {
 
   // The view the input goes to; null drops it.
   void setView(EAGLGameView* view) { m_view = view; }
+  // The overlay whose focused text box takes the keyboard; null: none.
+  void setOverlay(zroverlay::Overlay* overlay) { m_overlay = overlay; }
 
   size_t dispatchPending() override;
   size_t waitAndDispatch(double seconds) override;
@@ -48,6 +57,10 @@ class WindowEvents : public zrplatform::EventSource {
   void handleMouse(const SDL_Event& event);
   void handleFinger(const SDL_TouchFingerEvent& event);
   void handleArrowKey(const SDL_KeyboardEvent& event);
+  // True when the key went to the focused text box.
+  bool handleEditingKey(const SDL_KeyboardEvent& event);
+  // Starts SDL's text input while a text box has the focus, and stops it otherwise.
+  void followKeyboardFocus();
   void handleController(const SDL_Event& event);
   void sendArrowTilt();
 
@@ -55,6 +68,8 @@ class WindowEvents : public zrplatform::EventSource {
   zrplatform::Application& m_application;
   zrplatform::MainLoop& m_loop;
   EAGLGameView* m_view = nullptr;
+  zroverlay::Overlay* m_overlay = nullptr;
+  bool m_textInput = true;  // SDL starts with text input on
   Uint32 m_wakeEvent = 0;
   bool m_controllersTried = false;
   bool m_controllers = false;

@@ -141,6 +141,16 @@ TEST(EntryPoints, ExternalEventsWithoutValues) {
             "raiseExternalEvent(string:Holes,table:[x])");
 }
 
+TEST(EntryPoints, ExternalEventValuesWithLengthsKeepEveryByte) {
+  Engine engine("function initEngine() end function raiseExternalEvent(name, values) SEEN = values end");
+  const char bytes[] = {'a', '\0', 'b', '\xff'};
+  const char* values[] = {bytes, "", nullptr};
+  const size_t lengths[] = {sizeof bytes, 0, 7};
+  ZR_RaiseExternalEventWithLengths(engine.state(), "Typed", values, lengths, 3);
+  EXPECT_EQ(engine.eval("table.concat({SEEN[1]:byte(1, -1)}, ',') .. ' ' .. #SEEN[2] .. ' ' .. #SEEN"),
+            "97,0,98,255 0 2");
+}
+
 TEST(EntryPoints, JoystickResultsAreTheirTruth) {
   struct Case {
     const char* result;

@@ -74,6 +74,28 @@ TEST(EventScript, APressNamesItsControlByTheRestOfTheLine) {
   }
 }
 
+// Typed text is the rest of its line after one blank, further blanks kept; keys are named.
+TEST(EventScript, TypedTextKeepsItsBlanksAndKeysAreNamed) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("1 text Zoë\n2 text  Jr \r\n3 text\t\tx\n4 key backspace\n4 key left\n5 key return\n"
+                           "5 key escape\n5 key right\n",
+                           &error))
+      << error;
+  const std::vector<std::pair<long, std::string>> texts = {{1, "Zoë"}, {2, " Jr "}, {3, "\tx"}};
+  for (const auto& [frame, text] : texts) {
+    ASSERT_EQ(script.eventsAt(frame).size(), 1u) << frame;
+    EXPECT_EQ(script.eventsAt(frame)[0].kind, Kind::Text) << frame;
+    EXPECT_EQ(script.eventsAt(frame)[0].name, text) << frame;
+  }
+  std::vector<zroverlay::EditKey> keys;
+  for (long frame : {4, 5})
+    for (const auto& event : script.eventsAt(frame)) keys.push_back(event.key);
+  using zroverlay::EditKey;
+  EXPECT_EQ(keys, (std::vector<EditKey>{EditKey::Backspace, EditKey::Left, EditKey::Return, EditKey::Escape,
+                                        EditKey::Right}));
+}
+
 TEST(EventScript, NamesTheFirstBadLine) {
   struct Case {
     const char* text;
@@ -97,6 +119,11 @@ TEST(EventScript, NamesTheFirstBadLine) {
       {"1 background now", "line 1: unexpected \"now\" after background"},
       {"1 press", "line 1: press takes the title of a control"},
       {"1 press  \r", "line 1: press takes the title of a control"},
+      {"1 text", "line 1: text takes the text to type"},
+      {"1 text \r", "line 1: text takes the text to type"},
+      {"1 key", "line 1: key takes return, escape, backspace, left or right"},
+      {"1 key Return", "line 1: key takes return, escape, backspace, left or right"},
+      {"1 key left left", "line 1: unexpected \"left\" after key"},
   };
   for (const auto& c : cases) {
     EventScript script;

@@ -103,3 +103,36 @@ TEST(WindowedPlayer, ClicksDragsAndFocusReachTheScriptsThroughTheWindow) {
 }
 
 }  // namespace
+
+// Keys typed on the X keyboard reach the game through the text-entry screen: SDL's text input types into its
+// box, backspace edits, return finishes, and the text arrives as the answer.
+TEST(WindowedPlayer, TypedKeysReachTheScriptThroughTheTextEntryScreen) {
+  zrtest::XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  TempDir bundle, home, out;
+  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.typing</string></dict></plist>");
+  bundle.write("engine.lua", std::string(kEngine) + R"(
+  local frames = 0
+  function update(dt)
+    frames = frames + 1
+    if frames == 3 then
+      callbacks.callExternalFunction("KeyboardInput", "Name?", "Al", 0)
+      say("asked")
+    end
+  end
+  function raiseExternalEvent(name, values) say("event " .. name .. " [" .. tostring(values[1]) .. "]") end
+)");
+  bundle.write("game.gameproj", "");
+  const std::string log = (out.path() / "player.txt").string();
+  zrtest::ChildProcess player({ZRPLAYER_PATH, "--device", "200x300@1", bundle.str()}, log,
+                              {"DISPLAY=" + server.display(), "XDG_DATA_HOME=" + home.str()});
+  const std::string window = xdotool(server.display(), "search --sync --name zrplayer");
+  ASSERT_FALSE(window.empty()) << zrtest::readFile(log);
+  ASSERT_TRUE(waitFor(log, {"asked"})) << zrtest::readFile(log);
+  xdotool(server.display(), "windowfocus --sync " + window);
+  xdotool(server.display(), "type --delay 50 ex");
+  xdotool(server.display(), "key --delay 50 BackSpace x Return");
+  EXPECT_TRUE(waitFor(log, {"event keyboardInputEntered [Alex]", "playing"})) << zrtest::readFile(log);
+  const int status = player.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zrtest::readFile(log);
+}

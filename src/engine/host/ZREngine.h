@@ -100,6 +100,9 @@ int32_t ZR_GetInterfaceOrientation(ZR_State* state);
 void ZR_SetVolume(ZR_State* state, float volume);
 void ZR_SetShouldChangeToScene(ZR_State* state, const char* sceneName);
 void ZR_RaiseExternalEvent(ZR_State* state, const char* eventName, const char** values, int32_t count);
+// The same with each value's length in bytes given, so texts holding NUL bytes reach the scripts whole.
+void ZR_RaiseExternalEventWithLengths(ZR_State* state, const char* eventName, const char* const* values,
+                                      const size_t* lengths, int32_t count);
 bool ZR_JoystickConnectedChanged(ZR_State* state, const char* player, int32_t connected, const char* deviceName,
                                  int32_t vendorId, int32_t productId);
 bool ZR_JoystickButtonChanged(ZR_State* state, const char* player, const char* button, int32_t pressed);

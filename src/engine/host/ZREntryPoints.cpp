@@ -161,13 +161,22 @@ extern "C" void ZR_SetShouldChangeToScene(ZR_State* state, const char* sceneName
 }
 
 extern "C" void ZR_RaiseExternalEvent(ZR_State* state, const char* eventName, const char** values, int32_t count) {
+  ZR_RaiseExternalEventWithLengths(state, eventName, values, nullptr, count);
+}
+
+// Without lengths each value is read up to its NUL byte.
+extern "C" void ZR_RaiseExternalEventWithLengths(ZR_State* state, const char* eventName, const char* const* values,
+                                                 const size_t* lengths, int32_t count) {
   if (!ready(state)) return;
   if (!values || count < 0) count = 0;  // no array to read
   callByReference(state, state->globals.raiseExternalEvent, 2, ZRReport::ReportError, nullptr, [&](lua_State* L) {
     lua_pushstring(L, eventName);
     lua_createtable(L, count, 0);
     for (int32_t i = 0; i < count; ++i) {
-      lua_pushstring(L, values[i]);  // a null entry becomes nil
+      if (lengths && values[i])
+        lua_pushlstring(L, values[i], lengths[i]);
+      else
+        lua_pushstring(L, values[i]);  // a null entry becomes nil
       lua_rawseti(L, -2, i + 1);
     }
   });

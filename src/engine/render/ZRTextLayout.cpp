@@ -46,13 +46,6 @@ PangoFontDescription* describeFont(PangoFontMap* fontMap, const std::string& fon
   return description;
 }
 
-std::string validUtf8(const std::string& text) {
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result = valid;
-  g_free(valid);
-  return result;
-}
-
 // Sets the whole text, wrapped to `width` pixels, in the layout.
 void setWrapped(PangoLayout* layout, const std::string& text, uint32_t width, int maxLines) {
   pango_layout_set_single_paragraph_mode(layout, FALSE);
@@ -136,6 +129,24 @@ uint32_t ZRTextLayout::wrappedHeight(uint32_t width, int maxLines) const {
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
   return static_cast<uint32_t>(std::ceil(static_cast<double>(std::max(logical.height, 0)) / PANGO_SCALE));
+}
+
+std::string ZRTextLayout::validUtf8(const std::string& text) {
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result = valid;
+  g_free(valid);
+  return result;
+}
+
+void ZRTextLayout::caretPosition(uint32_t width, size_t index, int* x, int* y, int* height) const {
+  PangoLayout* layout = m_impl->layout;
+  setWrapped(layout, m_impl->text, width, 0);
+  pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+  PangoRectangle caret;
+  pango_layout_get_cursor_pos(layout, static_cast<int>(std::min(index, m_impl->text.size())), &caret, nullptr);
+  *x = PANGO_PIXELS_FLOOR(caret.x);
+  *y = PANGO_PIXELS_FLOOR(caret.y);
+  *height = PANGO_PIXELS_CEIL(caret.height);
 }
 
 std::string ZRTextLayout::resolvedFontName(const std::string& fontName) {

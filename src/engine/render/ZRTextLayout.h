@@ -32,6 +32,13 @@ class ZRTextLayout {
   // The height in whole pixels (rounded up) of the text as render() sets it in `width` pixels.
   uint32_t wrappedHeight(uint32_t width, int maxLines = 0) const;
 
+  // Where a caret goes before byte `index` of the text (made valid; an index past the end means its end) when
+  // render() sets it left-aligned in `width` pixels: its left edge, top and height in pixels.
+  void caretPosition(uint32_t width, size_t index, int* x, int* y, int* height) const;
+
+  // `text` with each byte that is not part of well-formed UTF-8 (a NUL byte included) replaced by U+FFFD.
+  static std::string validUtf8(const std::string& text);
+
   // The face fontconfig picks for `fontName` (as pango describes it, size left out): what the name stands for.
   static std::string resolvedFontName(const std::string& fontName);
 
