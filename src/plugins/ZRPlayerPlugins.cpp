@@ -1,5 +1,7 @@
 #include "ZRPlayerPlugins.h"
 
+#include "ZRBannerAdSupport.h"
+
 namespace zrplugins {
 
 namespace {
@@ -19,7 +21,7 @@ const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
       {"metrics", notAvailable},              // ZRMetricsSupport
       {"Buzz", notAvailable},                 // ZRBuzzSupport
       {"fullscreenadmanager", notAvailable},  // ZRFullScreenAdManager
-      {"bannerAd", notAvailable},             // ZRBannerAdSupport, given the manager too
+      zrshell::ZRPluginFactory::of<ZRBannerAdSupport>(),
       {"gameCenter", notAvailable},           // ZRGameCenterSupport
       {"os7InAppPurchase", notAvailable},     // ZROS7InAppPurchaseSupport
       {"showMoreGame", notAvailable},         // ZRMoreGamesSupport, given the manager too
