@@ -1,6 +1,7 @@
 #include "ZRPlayerPlugins.h"
 
 #include "ZRBannerAdSupport.h"
+#include "ZRFullScreenAdManager.h"
 
 namespace zrplugins {
 
@@ -20,7 +21,7 @@ const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
       {"keyboardinput", notAvailable},        // ZRKeyboardInputSupport
       {"metrics", notAvailable},              // ZRMetricsSupport
       {"Buzz", notAvailable},                 // ZRBuzzSupport
-      {"fullscreenadmanager", notAvailable},  // ZRFullScreenAdManager
+      zrshell::ZRPluginFactory::of<ZRFullScreenAdManager>(),
       zrshell::ZRPluginFactory::of<ZRBannerAdSupport>(),
       {"gameCenter", notAvailable},           // ZRGameCenterSupport
       {"os7InAppPurchase", notAvailable},     // ZROS7InAppPurchaseSupport
