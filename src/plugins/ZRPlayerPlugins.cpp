@@ -2,6 +2,7 @@
 
 #include "ZRBannerAdSupport.h"
 #include "ZRFullScreenAdManager.h"
+#include "ZRPostSupport.h"
 
 namespace zrplugins {
 
@@ -26,7 +27,7 @@ const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
       {"gameCenter", notAvailable},           // ZRGameCenterSupport
       {"os7InAppPurchase", notAvailable},     // ZROS7InAppPurchaseSupport
       {"showMoreGame", notAvailable},         // ZRMoreGamesSupport, given the manager too
-      {"Twitter", notAvailable},              // ZRTwitterSupport
+      zrshell::ZRPluginFactory::of<ZRPostSupport>(),
   };
   return factories;
 }
