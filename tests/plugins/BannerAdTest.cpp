@@ -190,6 +190,18 @@ TEST(BannerStates, WithoutAProviderNothingIsShownOrTagged) {
   }
 }
 
+TEST(BannerStates, OrientationsAreSupportedAsTheGameListsThem) {
+  auto shell = zrtest::launchWithPlugin<ZRBannerAdSupport>(
+      {.infoKeys = "<key>UISupportedInterfaceOrientations</key><array>"
+                   "<string>UIInterfaceOrientationPortrait</string>"
+                   "<string>UIInterfaceOrientationLandscapeLeft</string></array>"});
+  auto& plugin = zrtest::pluginOf<ZRBannerAdSupport>(*shell);
+  std::vector<bool> supported;
+  for (long long orientation = 0; orientation <= 5; ++orientation)
+    supported.push_back(plugin.isSupportedOrientation(orientation));
+  EXPECT_EQ(supported, (std::vector<bool>{false, true, false, false, true, false}));
+}
+
 TEST(BannerAction, ATapPausesTheGameUntilTheWindowHasTheFocusAgain) {
   struct Case {
     const char* name;
