@@ -1,11 +1,14 @@
 #include "ZRPlayerPlugins.h"
 
+#include "ZRBannerAdSupport.h"
 #include "ZRBuzzSupport.h"
+#include "ZRFullScreenAdManager.h"
 #include "ZRKeyboardInputSupport.h"
 #include "ZRMetricsSupport.h"
 #include "ZRMoreGamesSupport.h"
 #include "ZROS7InAppPurchaseSupport.h"
 #include "ZROpenURLSupport.h"
+#include "ZRPostSupport.h"
 
 namespace zrplugins {
 
@@ -25,12 +28,12 @@ const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
       zrshell::ZRPluginFactory::of<ZRKeyboardInputSupport>(),
       zrshell::ZRPluginFactory::of<ZRMetricsSupport>(),
       zrshell::ZRPluginFactory::of<ZRBuzzSupport>(),
-      {"fullscreenadmanager", notAvailable},  // ZRFullScreenAdManager
-      {"bannerAd", notAvailable},             // ZRBannerAdSupport, given the manager too
+      zrshell::ZRPluginFactory::of<ZRFullScreenAdManager>(),
+      zrshell::ZRPluginFactory::of<ZRBannerAdSupport>(),
       {"gameCenter", notAvailable},           // ZRGameCenterSupport
       zrshell::ZRPluginFactory::of<ZROS7InAppPurchaseSupport>(),
       zrshell::ZRPluginFactory::of<ZRMoreGamesSupport>(),
-      {"Twitter", notAvailable},              // ZRTwitterSupport
+      zrshell::ZRPluginFactory::of<ZRPostSupport>(),
   };
   return factories;
 }

@@ -193,8 +193,10 @@ TEST(PlayerRun, TheScreenshotShowsTheDemosClearColourOfTheChosenFrame) {
     Image image = readPNG(shot);
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 480);
-    // The clear node covers the frame: red follows the swing, green 0.2, blue 0.3.
-    for (const auto& pixel : {image.pixels.front(), image.pixels[image.pixels.size() / 2], image.pixels.back()}) {
+    // The clear node covers the frame: red follows the swing, green 0.2, blue 0.3 (sampled away from the banner
+    // along the bottom and the Post button at the top right).
+    for (const auto& pixel : {image.pixels[100 * 320 + 10], image.pixels[image.pixels.size() / 2],
+                              image.pixels[380 * 320 + 10]}) {
       EXPECT_NEAR(pixel[0], red * 255, 3) << frame;
       EXPECT_NEAR(pixel[1], 0.2 * 255, 2) << frame;
       EXPECT_NEAR(pixel[2], 0.3 * 255, 2) << frame;

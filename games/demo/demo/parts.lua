@@ -15,4 +15,5 @@ return {
   "demo.score",
   "demo.sparks",
   "demo.shop",
+  "demo.sharing",
 }

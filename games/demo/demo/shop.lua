@@ -1,6 +1,6 @@
 -- The demo's shop: sells a consumable (100 coins) and a non-consumable (a hat) through the purchase plug-in. Its
 -- own purchase table lists both; the plug-in writes their titles, prices and states into it and raises an event
--- when something happened. Tapping a line at the bottom of the screen buys its product; bought coins are added
+-- when something happened. Tapping the line of a product buys it; bought coins are added
 -- and consumed at once, the hat is worn from then on (and restored at the next launch).
 local log = require("demo.log")
 local stage = require("demo.stage")
@@ -51,8 +51,8 @@ function part.start()
   local scene = require("demo.scene").scene
   if scene then
     local space = stage.newSpace(scene)
-    labels.coins = label(space, 430, 1, 0.85, 0.3)
-    labels.buy = label(space, 460, 0.8, 0.9, 1)
+    labels.coins = label(space, 370, 1, 0.85, 0.3)
+    labels.buy = label(space, 400, 0.8, 0.9, 1)
   end
   show()
 end
@@ -67,9 +67,9 @@ function part.update()
   call(RESTORE)
 end
 
--- The bottom line: its left half buys coins, its right half the hat.
+-- The "Buy" line, above the banner: its left half buys coins, its right half the hat.
 function part.touchUp(x, y)
-  if y < 448 or not table_ then return end
+  if y < 388 or y > 412 or not table_ then return end
   local product = x < 160 and COINS or HAT
   log("demo: buying %s", product)
   call(BUY, product)
