@@ -1,5 +1,7 @@
 #include "ZRPlayerPlugins.h"
 
+#include "ZRGameCenterSupport.h"
+
 namespace zrplugins {
 
 namespace {
@@ -20,7 +22,7 @@ const std::vector<zrshell::ZRPluginFactory>& playerPluginFactories() {
       {"Buzz", notAvailable},                 // ZRBuzzSupport
       {"fullscreenadmanager", notAvailable},  // ZRFullScreenAdManager
       {"bannerAd", notAvailable},             // ZRBannerAdSupport, given the manager too
-      {"gameCenter", notAvailable},           // ZRGameCenterSupport
+      zrshell::ZRPluginFactory::of<ZRGameCenterSupport>(),
       {"os7InAppPurchase", notAvailable},     // ZROS7InAppPurchaseSupport
       {"showMoreGame", notAvailable},         // ZRMoreGamesSupport, given the manager too
       {"Twitter", notAvailable},              // ZRTwitterSupport
