@@ -14,4 +14,5 @@ return {
   "demo.path",
   "demo.score",
   "demo.sparks",
+  "demo.rounds",
 }
