@@ -1,4 +1,4 @@
--- Rounds of play on the game services: the player signs in once the game runs; every round (four seconds of game
+-- Rounds of play on the game services: the player signs in once the first frame has been shown; every round (four seconds of game
 -- time) ends by posting the round's score to the "demo.rounds" leaderboard, the first round completes the
 -- "firstRound" achievement, and after the second round the leaderboard of the week is shown.
 local log = require("demo.log")
@@ -8,11 +8,12 @@ local ROUND_SECONDS = 4
 local SIGN_IN, REPORT_SCORE, SHOW_LEADERBOARD, UPDATE_ACHIEVEMENT = 0, 2, 3, 4
 local WEEK = 1
 
-local call = callbacks and callbacks.callExternalFunction or function() end
+local function call(...) return callbacks.callExternalFunction(...) end
 local clock, round, signedIn = 0, 0, false
 
 function part.update(dt, frame)
-  if frame == 1 then call(SIGN_IN) end
+  -- The first update comes while the first frame is being drawn, before it has been shown: too early to sign in.
+  if frame == 2 then call(SIGN_IN) end
   clock = clock + dt
   if clock < ROUND_SECONDS then return end
   clock = clock - ROUND_SECONDS
