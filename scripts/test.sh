@@ -4,7 +4,8 @@
 #   scripts/test.sh --sanitize the AddressSanitizer + UndefinedBehaviorSanitizer build, in build-asan/
 #   scripts/test.sh --threads  the ThreadSanitizer build of the tests that run work on several threads (game
 #                              controllers, main queue and loop, URL loading, the game view controller, deciphering,
-#                              table files, user defaults, the metrics store and uploads), in build-tsan/
+#                              table files, user defaults, the metrics store and uploads, the game-services store
+#                              and pending file), in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,7 +22,7 @@ elif [ "${1:-}" = "--threads" ]; then
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
   targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest ZRMainLoopTest shell_test data_tests tables_files_tests
-    ZRUserDefaultsTest TallyraDatabaseTest UploaderThreadTest TelemetryLifecycleTest ZRAnalyticsTest)
+    ZRUserDefaultsTest TallyraDatabaseTest UploaderThreadTest TelemetryLifecycleTest ZRAnalyticsTest game_center_test)
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
 export ALSOFT_DRIVERS=null

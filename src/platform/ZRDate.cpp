@@ -4,25 +4,10 @@
 #include <ctime>
 #include <mutex>
 
-#include "ZRBundle.h"
 #include "ZRClock.h"
+#include "ZRLocalizedString.h"
 
 namespace {
-
-// A phrase of the main bundle's Localizable.strings, or the phrase itself.
-std::string localized(const std::string& key) {
-  const std::string path = zrplatform::mainBundlePath();
-  if (path.empty()) return key;
-  static std::mutex guard;
-  static std::string loadedFrom;
-  static zrplatform::PropertyList strings;
-  std::lock_guard lock(guard);
-  if (loadedFrom != path) {
-    strings = zrplatform::PropertyList::load(path + "/Localizable.strings");
-    loadedFrom = path;
-  }
-  return strings.string(key).value_or(key);
-}
 
 std::string formatLocal(double secondsSince1970, const char* format) {
   time_t seconds = static_cast<time_t>(std::floor(secondsSince1970));
@@ -84,18 +69,18 @@ std::string ZRDate::softFormatDate(double secondsSince1970, double now) {
   const double ago = now - secondsSince1970;
   const double days = ago / 86400, hours = ago / 3600, minutes = ago / 60;
   if (days >= 8) return formatLocal(secondsSince1970, kMediumDate);
-  if (days >= 2) return fill(localized("%d days ago"), std::to_string(static_cast<int>(days)));
-  if (days >= 1) return fill(localized("Yesterday at %@"), formatLocal(secondsSince1970, kShortTime));
+  if (days >= 2) return fill(zrplatform::localizedString("%d days ago"), std::to_string(static_cast<int>(days)));
+  if (days >= 1) return fill(zrplatform::localizedString("Yesterday at %@"), formatLocal(secondsSince1970, kShortTime));
   if (hours >= 12) return formatLocal(secondsSince1970, kShortTime);
   if (hours >= 1) {
-    if (static_cast<int>(hours) == 1) return localized("One hour ago");
-    return fill(localized("%d hours ago"), std::to_string(static_cast<int>(hours)));
+    if (static_cast<int>(hours) == 1) return zrplatform::localizedString("One hour ago");
+    return fill(zrplatform::localizedString("%d hours ago"), std::to_string(static_cast<int>(hours)));
   }
   if (minutes >= 1) {
-    if (static_cast<int>(minutes) == 1) return localized("One minute ago");
-    return fill(localized("%d minutes ago"), std::to_string(static_cast<int>(minutes)));
+    if (static_cast<int>(minutes) == 1) return zrplatform::localizedString("One minute ago");
+    return fill(zrplatform::localizedString("%d minutes ago"), std::to_string(static_cast<int>(minutes)));
   }
-  return localized("Less than a minute ago");
+  return zrplatform::localizedString("Less than a minute ago");
 }
 
 std::string ZRDate::softFormatDate(double secondsSince1970) {

@@ -16,4 +16,5 @@ return {
   "demo.sparks",
   "demo.shop",
   "demo.sharing",
+  "demo.rounds",
 }

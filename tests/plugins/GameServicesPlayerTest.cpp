@@ -1,0 +1,103 @@
+// The demo played twice by the player headless with one home folder: each run signs in to the local game-services
+// store, posts its rounds' scores and completes the first-round achievement; the store's SQLite file keeps one best
+// score per player and day and the achievement once, under the one local player.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "GoldenPNG.h"
+#include "PlayerRun.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The rows a query gives, each as its columns joined by "|".
+std::vector<std::string> query(const std::string& path, const std::string& sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int count, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < count; ++i) row += std::string(i ? "|" : "") + (values[i] ? values[i] : "");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST(GameServicesPlayer, TwoRunsOfTheDemoShareTheLocalStore) {
+  zrtest::TempDir home;
+  const std::string data = home.str() + "/zestrel/org.zestrel.demo";
+  for (int run = 1; run <= 2; ++run) {
+    PlayerResult result = runPlayer("--headless --frames 900 " + std::string(ZR_DEMO_BUNDLE), home.str());
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("demo: game services connected"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("demo: round 1 ends with"), std::string::npos) << result.output;
+  }
+  const std::string store = data + "/game-services.sqlite";
+  const std::vector<std::string> scores = query(store, "SELECT category, player, max(value) FROM scores GROUP BY 1, 2");
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].rfind("demo.rounds|local:", 0), 0u) << scores[0];
+  EXPECT_EQ(query(store, "SELECT count(*) FROM scores"), std::vector<std::string>{"1"});  // one a day, the best
+  const std::vector<std::string> achievements = query(store, "SELECT identifier, percent FROM achievements");
+  EXPECT_EQ(achievements, std::vector<std::string>{"firstRound|100.0"});
+  // The player is the logged-in user, the same in both runs.
+  EXPECT_EQ(query(store, "SELECT count(*) FROM players"), std::vector<std::string>{"1"});
+}
+
+// Each channel within 3 of the golden frame, as the player's other recorded runs.
+constexpr int kTolerance = 3;
+
+struct Area {
+  int x, y, width, height;  // pixels from the top-left corner
+};
+
+// Plays the demo for `frames` frames (with the events file, if any) in a fresh home and answers the output and the
+// difference of `area` of frame `shotFrame` from the golden PNG `golden`.
+std::string differenceAtFrame(int frames, int shotFrame, const std::string& events, const std::string& golden,
+                              std::string* output, Area area = {0, 0, 320, 480}) {
+  zrtest::TempDir home;
+  const std::string shot = home.str() + "/shot.png";
+  PlayerResult result = runPlayer("--headless --device 320x480@1 --frames " + std::to_string(frames) +
+                                      " --screenshot " + shot + " --screenshot-frame " + std::to_string(shotFrame) +
+                                      (events.empty() ? "" : " --events " + events) + " " + ZR_DEMO_BUNDLE,
+                                  home.str());
+  EXPECT_EQ(result.status, 0) << result.output;
+  *output = result.output;
+  const zrtest::RgbaFrame whole = zrtest::readPNG(shot);
+  if (whole.width != 320 || whole.height != 480) return "the screenshot is not 320 x 480";
+  zrtest::RgbaFrame part{area.width, area.height, {}};
+  for (int row = area.height - 1; row >= 0; --row) {  // rows are stored bottom first
+    const auto begin = whole.pixels.begin() + ((whole.height - 1 - (area.y + row)) * whole.width + area.x) * 4;
+    part.pixels.insert(part.pixels.end(), begin, begin + area.width * 4);
+  }
+  return zrtest::compareWithGoldenPNG(part, std::string(ZR_GOLDEN_DIR) + "/" + golden, kTolerance);
+}
+
+TEST(GameServicesPlayer, TheFirstRoundsAchievementBannerOverTheGame) {
+  std::string output;
+  // Round 1 ends at frame 240; a second later the banner is in place below the top edge. Only the inside of the
+  // banner is compared: the game's sky around it changes from run to run with the music's real-time clock.
+  EXPECT_EQ(differenceAtFrame(300, 300, "", "demo_banner.png", &output, {28, 12, 264, 48}), "");
+  EXPECT_NE(output.find("demo: round 1 ends with"), std::string::npos) << output;
+}
+
+TEST(GameServicesPlayer, TheLeaderboardPausesTheGameUntilDone) {
+  std::string output;
+  EXPECT_EQ(differenceAtFrame(540, 500, std::string(ZR_FIXTURES_DIR) + "/leaderboard.events", "demo_leaderboard.png",
+                              &output),
+            "");
+  const size_t shown = output.find("demo: paused for the game");
+  ASSERT_NE(shown, std::string::npos) << output;
+  // Done: the one pause of the screen ends, and the game plays on.
+  EXPECT_NE(output.find("Game resumed.  Count:  0", shown), std::string::npos) << output;
+}
+
+}  // namespace
