@@ -174,7 +174,9 @@ void ZRIconSwitcherViewController::layOut() {
   const Rect screen = entireScreenRect();
   const Rect strip = appropriateRectForCurrentState();
   m_view->setFrame(screen);
-  if (!m_container->hasAnimations()) m_container->setFrame(strip);
+  // A turn during the slide ends it: the strip goes where the new screen has it.
+  m_container->cancelAnimations();
+  m_container->setFrame(strip);
   m_invisibleDismissButton->setFrame({screen.x, screen.y, screen.width, strip.y - screen.y});
   m_visibleDismissButton->setFrame(
       {screen.x + screen.width - kDismissButtonSide, strip.y - 10.0f, kDismissButtonSide, kDismissButtonSide});
