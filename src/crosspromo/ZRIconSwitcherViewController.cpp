@@ -1,6 +1,9 @@
 #include "ZRIconSwitcherViewController.h"
 
+#include <filesystem>
+
 #include "ZRApplication.h"
+#include "ZRBundle.h"
 #include "ZRIconGlossView.h"
 #include "ZRLog.h"
 #include "ZRMainLoop.h"
@@ -22,6 +25,8 @@ constexpr float kButtonCornerRadius = 8.0f;
 constexpr float kDismissButtonSide = 20.0f;
 constexpr float kStandardFontSize = 14.0f;
 constexpr Rect kLargeIndicator{0, 0, 37, 37};
+// The application's image the strip's scrolling area is tiled with, when the bundle has it.
+constexpr const char* kBackgroundPatternImage = "moregamesbar_bg.png";
 
 std::shared_ptr<ActivityIndicator> whiteSpinner(const Rect& frame) {
   auto spinner = std::make_shared<ActivityIndicator>(frame, Color::white());
@@ -89,7 +94,14 @@ void ZRIconSwitcherViewController::setupInterface() {
   m_visibleDismissButton->setHidden(!m_dismissButtonPresentationIntervalHasPassed);
   m_view->addChild(m_visibleDismissButton);
 
+  const std::string pattern = zrplatform::mainBundlePath() + "/" + kBackgroundPatternImage;
+  std::error_code error;
+  m_backgroundPattern = !zrplatform::mainBundlePath().empty() && std::filesystem::exists(pattern, error)
+                            ? zroverlay::Image::load(pattern)
+                            : nullptr;
   m_scrollView = std::make_shared<View>();
+  m_scrollBackground = std::make_shared<View>();
+  m_scrollView->addChild(m_scrollBackground);
   m_scrollContent = std::make_shared<View>();
   m_scrollView->addChild(m_scrollContent);
   m_container->addChild(m_scrollView);
@@ -185,6 +197,7 @@ void ZRIconSwitcherViewController::layOut() {
   const unsigned perPage = metrics.slotsPerPage(landscape());
   const float slotWidth = strip.width / static_cast<float>(perPage);
   m_scrollView->setFrame({0.0f, 1.0f, strip.width, strip.height - 1.0f});
+  tileBackground();
 
   if (m_featureText) {
     m_textLabel->setFrame(
@@ -214,6 +227,20 @@ void ZRIconSwitcherViewController::layOut() {
   const unsigned oldPerPage = m_iconsPerPage;
   m_iconsPerPage = perPage;
   report(newlyShownSlots(oldPage, oldPerPage, m_currentPage, perPage, static_cast<unsigned>(m_items.size())));
+}
+
+void ZRIconSwitcherViewController::tileBackground() {
+  for (const auto& tile : std::vector<zroverlay::ViewPtr>(m_scrollBackground->children())) tile->removeFromParent();
+  const auto& image = m_backgroundPattern;
+  if (!image || !(image->size().width >= 1.0f) || !(image->size().height >= 1.0f)) return;
+  const Rect area = m_scrollView->bounds();
+  // Tiles from the top-left corner; the strip spans the screen, so those past it are off the screen.
+  for (float y = 0.0f; y < area.height; y += image->size().height) {
+    for (float x = 0.0f; x < area.width; x += image->size().width) {
+      m_scrollBackground->addChild(
+          std::make_shared<zroverlay::ImageView>(Rect{x, y, image->size().width, image->size().height}, image));
+    }
+  }
 }
 
 void ZRIconSwitcherViewController::scrollViewDidEndDecelerating(float offset) {

@@ -124,6 +124,7 @@ class ZRIconSwitcherViewController : public std::enable_shared_from_this<ZRIconS
   zroverlay::Button& invisibleDismissButton() const { return *m_invisibleDismissButton; }
   zroverlay::Label& textLabel() const { return *m_textLabel; }
   zroverlay::View& scrollContent() const { return *m_scrollContent; }
+  zroverlay::View& scrollBackground() const { return *m_scrollBackground; }
   struct Slot;
   const std::vector<std::shared_ptr<Slot>>& slots() const { return m_slots; }
 
@@ -131,6 +132,7 @@ class ZRIconSwitcherViewController : public std::enable_shared_from_this<ZRIconS
   ZRIconSwitcherViewController();
   void setupInterface();
   void layOut();
+  void tileBackground();
   void applyImage(std::shared_ptr<zroverlay::Image> image, size_t index);
   void report(const std::vector<ZRSlotRange>& ranges);
   bool landscape() const;
@@ -139,7 +141,9 @@ class ZRIconSwitcherViewController : public std::enable_shared_from_this<ZRIconS
   zroverlay::ViewPtr m_view;  // the bar's view, filling the screen
   std::shared_ptr<ZRIconSwitcherView> m_container;
   zroverlay::ViewPtr m_scrollView;
-  zroverlay::ViewPtr m_scrollContent;  // moved left by the content offset
+  std::shared_ptr<zroverlay::Image> m_backgroundPattern;
+  zroverlay::ViewPtr m_scrollBackground;  // the pattern's tiles, fixed to the scrolling area
+  zroverlay::ViewPtr m_scrollContent;     // moved left by the content offset
   std::shared_ptr<zroverlay::Label> m_textLabel;
   std::shared_ptr<zroverlay::Button> m_invisibleDismissButton;
   std::shared_ptr<zroverlay::Button> m_visibleDismissButton;

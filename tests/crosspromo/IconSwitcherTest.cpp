@@ -7,6 +7,7 @@
 
 #include "IconSwitcherBarFixture.h"
 #include "ZRApplication.h"
+#include "ZRBundle.h"
 #include "ZRNotificationCenter.h"
 
 namespace zrcrosspromo {
@@ -121,6 +122,20 @@ TEST_F(IconSwitcherTest, TurningAndPagingReportTheSlotsThatCameIntoView) {
   EXPECT_EQ(m_bar->scrollContent().frame().x, -480.0f);
   EXPECT_EQ(m_delegate.shown, (std::vector<ZRSlotRange>{{5, 1}}));  // slots 5 to 9, cut at the last item
   EXPECT_EQ(m_delegate.shownCaptions, std::vector<std::string>{"Game 5"});
+}
+
+TEST_F(IconSwitcherTest, TheBundlesPatternTilesTheScrollingArea) {
+  zrtest::TempDir bundle;
+  zrtest::RgbaFrame tile{40, 40, std::vector<uint8_t>(40 * 40 * 4, 90)};
+  ASSERT_EQ(zrtest::writePNG(tile, bundle.str() + "/moregamesbar_bg.png"), "");
+  for (bool withPattern : {false, true}) {
+    zrplatform::setMainBundle(withPattern ? bundle.str() : "");
+    present("320x480@1:phone", 3);
+    // 320 × 94 points in tiles of 40: 8 across, 3 down (the last cut by the screen's edge).
+    EXPECT_EQ(m_bar->scrollBackground().children().size(), withPattern ? 24u : 0u);
+    m_bar->dismissButtonPressed();
+  }
+  zrplatform::setMainBundle("");
 }
 
 TEST_F(IconSwitcherTest, ImagesReplaceTheSpinnerOnTheMainThreadOnly) {
