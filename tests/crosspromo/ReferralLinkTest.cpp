@@ -18,11 +18,11 @@ namespace {
 using zrtest::LoopbackHttpServer;
 
 TEST(ReferralLink, StopsAtTheStoreDomainOrWhereTheRedirectsEnd) {
-  const std::string store = "http://127.0.0.2:9/app/1?mt=8";
+  const std::string store = "http://127.0.0.2:9/app/1?ref=7";
   LoopbackHttpServer server([&](const LoopbackHttpServer::Request& request) -> LoopbackHttpServer::Reply {
     if (request.path == "/r1") return {302, "", 0, "/r2"};
     if (request.path == "/r2") return {301, "", 0, store};
-    if (request.path == "/to-app") return {302, "", 0, "itms-apps://app/1"};
+    if (request.path == "/to-app") return {302, "", 0, "store-app://app/1"};
     if (request.path == "/loop") return {302, "", 0, "/loop"};
     if (request.path == "/look") return {302, "", 0, "/page"};
     return {200, "page"};
