@@ -193,16 +193,14 @@ TEST_F(ZestrelNetworkClientTest, FetchesTheFeedWithItsQueryAndCachesIt) {
 }
 
 TEST_F(ZestrelNetworkClientTest, QueryValuesAreEscapedAndAnInvalidAppIdIsNone) {
-  serve("{}");
-  start();
-  // "ZRAppID" holds a space and "&": refused as an id. The feed is fetched over https.
-  m_harness.reset();
+  // "ZRAppID" holds a space and "&": refused as an id. The feed is fetched over https (from a closed port here).
+  const std::string closed = "127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort());
   m_harness = std::make_unique<zrtest::ShellHarness>(zrtest::ShellOptions{
-      .infoKeys = "<key>ZRAdServerDomain</key><string>" + host() + "</string><key>ZRAppID</key><string>a &amp;b</string>"});
+      .infoKeys = "<key>ZRAdServerDomain</key><string>" + closed + "</string><key>ZRAppID</key><string>a &amp;b</string>"});
   ZRZestrelNetworkSupport client(&m_harness->controller());
-  EXPECT_EQ(client.feedURL().rfind("https://" + host() + "/v2/more_games.json?app_id=None&platform=", 0), 0u)
-      << client.feedURL();
-  const std::string version = client.feedURL().substr(client.feedURL().find("&version=") + 9);
+  const std::string url = client.feedURL();
+  EXPECT_EQ(url.rfind("https://" + closed + "/v2/more_games.json?app_id=None&platform=", 0), 0u) << url;
+  const std::string version = url.substr(url.find("&version=") + 9);
   EXPECT_EQ(version.size() - version.find("."), 7u) << version;  // six decimals
 }
 
