@@ -22,7 +22,8 @@ elif [ "${1:-}" = "--threads" ]; then
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
   targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest ZRMainLoopTest shell_test data_tests tables_files_tests
-    ZRUserDefaultsTest TallyraDatabaseTest UploaderThreadTest TelemetryLifecycleTest ZRAnalyticsTest game_center_test)
+    ZRUserDefaultsTest TallyraDatabaseTest UploaderThreadTest TelemetryLifecycleTest ZRAnalyticsTest game_center_test
+    crosspromo_bar_test)
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
 export ALSOFT_DRIVERS=null

@@ -172,6 +172,9 @@ class Loader {
       transfer->response.received = result == CURLE_OK && status > 0;
       transfer->response.status = transfer->response.received ? status : 0;
       if (!transfer->response.received) transfer->response.body.clear();
+      char* target = nullptr;
+      if (transfer->response.received && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+        transfer->response.redirectUrl = target;
       complete(std::move(transfer));
     }
   }

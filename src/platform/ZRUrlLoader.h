@@ -21,6 +21,7 @@ struct UrlResponse {
   bool received = false;  // false when no HTTP response arrived (bad URL, refused, timed out, other scheme)
   long status = 0;        // the HTTP status when received
   std::string body;       // the body's bytes as they arrived (content encodings undone)
+  std::string redirectUrl;  // a redirect's absolute target when redirects are not followed; empty for none
 };
 
 using UrlCompletion = std::function<void(UrlResponse)>;

@@ -15,11 +15,11 @@ using zrplatform::UrlResponse;
 using zrtest::LoopbackHttpServer;
 
 LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request) {
-  if (request.path == "/echo") return {200, request.method + " " + request.body};
+  if (request.path == "/echo") return {200, request.method + " " + request.body, 0, ""};
   if (request.path == "/moved") return {302, "", 0, "/echo"};
   if (request.path == "/to-file") return {302, "", 0, "file:///etc/hostname"};
-  if (request.path == "/missing") return {404, "not here"};
-  return {200, "ok"};
+  if (request.path == "/missing") return {404, "not here", 0, ""};
+  return {200, "ok", 0, ""};
 }
 
 // Loads one URL and drains the main queue until its completion has run; counts completions.
