@@ -46,10 +46,6 @@ void ScratchFolder::empty() const {
   for (const auto& entry : fs::directory_iterator(m_path)) fs::remove_all(entry.path());
 }
 
-void dropLogLines() {
-  ZRSetLogSink([](const char*, unsigned long, void*) {}, nullptr);
-}
-
 void require(bool holds, const char* message) {
   if (holds) return;
   fprintf(stderr, "fuzz check failed: %s\n", message);
@@ -57,3 +53,9 @@ void require(bool holds, const char* message) {
 }
 
 }  // namespace zrfuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  ZRSetLogSink([](const char*, unsigned long, void*) {}, nullptr);
+  return 0;
+}

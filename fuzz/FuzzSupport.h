@@ -1,5 +1,7 @@
-// What the fuzz harnesses share: inputs written to files for the readers that open files, the engine's log lines
-// kept out of the way, and a check that stops the run when a reader breaks a rule it promises.
+// What the fuzz harnesses share: inputs written to files for the readers that open files, and a check that stops
+// the run when a reader breaks a rule it promises. Linking it also sets every harness up before its first input
+// (LLVMFuzzerInitialize): the engine's log lines go nowhere, as the readers log every refusal and fuzzing makes
+// millions, and OpenAL opens its null device, as decoding needs no sound card.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +38,6 @@ class ScratchFolder {
  private:
   std::string m_path;
 };
-
-// Sends the engine's log lines nowhere: the readers log every refusal, and fuzzing makes millions.
-void dropLogLines();
 
 // Aborts (a finding) with the message when `holds` is false.
 void require(bool holds, const char* message);

@@ -9,8 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zrfuzz::InputFile archive(".zip");
   static zrfuzz::ScratchFolder sandbox;
-  static const bool quiet = (zrfuzz::dropLogLines(), true);
-  (void)quiet;
   namespace fs = std::filesystem;
   const fs::path destination = fs::path(sandbox.path()) / "game";
   fs::create_directory(destination);

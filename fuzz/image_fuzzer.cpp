@@ -8,8 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zrfuzz::InputFile file(".img");
-  static const bool quiet = (zrfuzz::dropLogLines(), true);
-  (void)quiet;
   const std::string& path = file.write(data, size);
   SGImageProcessor processor;
   if (auto buffer = processor.import(path, 0, false)) {

@@ -9,10 +9,7 @@
 #include "PGFReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static lua_State* L = [] {
-    zrfuzz::dropLogLines();
-    return luaL_newstate();
-  }();
+  static lua_State* L = luaL_newstate();
   bool loaded = PGFLoadString(L, reinterpret_cast<const char*>(data), size);
   zrfuzz::require(lua_gettop(L) == (loaded ? 1 : 0), "a load leaves exactly its result on the stack");
   zrfuzz::require(!loaded || lua_istable(L, -1), "a load gives the root element's table");

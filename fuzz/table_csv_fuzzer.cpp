@@ -9,8 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const bool quiet = (zrfuzz::dropLogLines(), true);
-  (void)quiet;
   const uint8_t flags = data[0];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   ZRTable table;

@@ -8,8 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zrfuzz::InputFile file(".xml");
-  static const bool quiet = (zrfuzz::dropLogLines(), true);
-  (void)quiet;
   ZRTable table;
   if (!table.loadUnecryptedTable(utf16(file.write(data, size).c_str()))) return 0;
   utf16 saved(table.getFileStream());

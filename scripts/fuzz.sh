@@ -43,16 +43,17 @@ export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Standard output is closed: the readers report each refused input there. A single input may take up to 25 s and
-# 4 GiB (the largest image the engine takes, decoded).
+# 4 GiB, unless fuzz/NAME.options (libFuzzer flags, one a line) says otherwise.
 common=(-close_fd_mask=1 -timeout=25 -rss_limit_mb=4096 -malloc_limit_mb=4096 -print_final_stats=1)
 
 # Runs one harness; its output goes to build-fuzz/logs/NAME.log, and the executions it made are printed.
 run() {
   local name=$1
   shift
-  local program="$build/fuzz/${name}_fuzzer" log="$build/logs/$name.log"
+  local program="$build/fuzz/${name}_fuzzer" log="$build/logs/$name.log" own=()
+  [ -f "fuzz/$name.options" ] && mapfile -t own < <(grep -v '^#' "fuzz/$name.options")
   mkdir -p "$build/logs"
-  if "$program" "${common[@]}" "$@" > "$log" 2>&1; then
+  if "$program" "${common[@]}" "${own[@]}" "$@" > "$log" 2>&1; then
     echo "$name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions, no finding"
   else
     echo "$name: FAILED (see $log)"
