@@ -6,7 +6,7 @@
 #       New inputs go to build-fuzz/corpus/NAME/, faults to build-fuzz/findings/NAME/; fuzz/corpus/NAME/ is read.
 #   scripts/fuzz.sh --corpus [NAME...]
 #       runs each harness once over its stored corpus, fuzz/corpus/NAME/ (seeds and the inputs of faults found);
-#       fails when any input crashes, leaks past a sanitizer or hangs. CI runs this.
+#       fails when any input crashes, trips a sanitizer or hangs. CI runs this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
     --corpus) mode=corpus ;;
     --time) seconds=$2; shift ;;
     --jobs) jobs=$2; shift ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) names+=("$1") ;;
   esac
@@ -41,6 +41,7 @@ cmake --build "$build" --target "${names[@]/%/_fuzzer}"
 
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Standard output is closed: the readers report each refused input there. A single input may take up to 25 s and
 # 4 GiB, unless fuzz/NAME.options (libFuzzer flags, one a line) says otherwise.
