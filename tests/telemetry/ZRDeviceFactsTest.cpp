@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "TallyraModelSize.h"
 #include "ZRDeviceFacts.h"
 
 namespace {
@@ -72,3 +73,25 @@ TEST(ZRDeviceFacts, ThisMachinesFactsAreFilledIn) {
 }
 
 }  // namespace
+
+TEST(ZRDeviceFacts, TheModelSizeIsTheNextPowerOfTwoAboveTheWholeGibibytes) {
+  constexpr uint64_t GiB = uint64_t{1} << 30;
+  const struct {
+    uint64_t bytes;
+    std::optional<std::string> text;
+  } cases[] = {
+      {0, "1GB"},          {GiB - 1, "1GB"},    {GiB, "2GB"},         {3 * GiB, "4GB"},
+      {4 * GiB, "8GB"},    {127 * GiB, "128GB"}, {128 * GiB, "256GB"}, {255 * GiB + GiB - 1, "256GB"},
+      {256 * GiB, std::nullopt}, {UINT64_MAX, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zrtelemetry::modelSizeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(ZRDeviceFacts, EachFileSystemCountsOnceInTheModelSize) {
+  const auto once = zrtelemetry::fileSystemsTotalBytes({"/"});
+  ASSERT_TRUE(once.has_value());
+  EXPECT_GT(*once, 0u);
+  EXPECT_EQ(zrtelemetry::fileSystemsTotalBytes({"/", "/."}), once);
+  EXPECT_EQ(zrtelemetry::fileSystemsTotalBytes({"/", "/no/such/folder"}), std::nullopt);
+  EXPECT_TRUE(zrtelemetry::modelSizeString().has_value() || *once >= (uint64_t{256} << 30));
+}
