@@ -56,7 +56,7 @@ const char* helpText() {
          "  --device WxH@S[:phone|:pad]\n"
          "                             the device tried: W x H points at scale S (default 320x480@2:phone)\n"
          "  --frames N                 stop after N frames (default: play until the window closes)\n"
-         "  --fps F                    frames a second of the headless clock (default 60)\n"
+         "  --fps F                    frames a second of the headless clock, 1 to 1000 (default 60)\n"
          "  --events FILE              replay the touches and events in FILE (see the README)\n"
          "  --screenshot FILE          save a frame as a PNG\n"
          "  --screenshot-frame N       the frame saved, from 1 (default: the last one played)\n"
