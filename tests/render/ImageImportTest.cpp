@@ -189,7 +189,7 @@ std::string pngClaiming(uint32_t width, uint32_t height) {
            bigEndian32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
   };
   return "\x89PNG\r\n\x1a\n" + chunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string("\x08\x02\0\0\0", 5)) +
-         chunk("IDAT", std::string("\x78\x9c\x63\0\0\0\x01\0\x01", 11)) + chunk("IEND", "");
+         chunk("IDAT", std::string("\x78\x9c\x63\0\0\0\x01\0\x01", 9)) + chunk("IEND", "");
 }
 
 // Formats FreeImage cannot load without their pixels, whose size the import reads from the header itself.
