@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev  # benchmarks only: the peer of the decipher benchmark
+  clang-14 llvm-14 libclang-rt-14-dev  # the fuzz harnesses (libFuzzer)
   sqlite3 luajit
   # engine libraries
   libluajit-5.1-dev lua-socket-dev

@@ -6,6 +6,7 @@
 #                              controllers, main queue and loop, URL loading, the game view controller, deciphering,
 #                              table files, user defaults, the metrics store and uploads, the game-services store
 #                              and pending file), in build-tsan/
+#   scripts/test.sh --release  the optimised build (CMAKE_BUILD_TYPE=Release), in build-release/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +18,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags=(-DZR_SANITIZE=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [ "${1:-}" = "--release" ]; then
+  build=build-release
+  flags=(-DCMAKE_BUILD_TYPE=Release)
 elif [ "${1:-}" = "--threads" ]; then
   build=build-tsan
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)

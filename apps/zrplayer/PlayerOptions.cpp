@@ -1,5 +1,6 @@
 #include "PlayerOptions.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,17 +8,23 @@ namespace zrplayer {
 
 namespace {
 
-bool parseNumber(const char* text, double* value) {
+// Frame counts and numbers go up to a billion (about 200 days at 60 frames a second).
+constexpr double kMostFrames = 1e9;
+constexpr double kFewestFps = 1, kMostFps = 1000;
+
+// A number from `least` to `most`: never NaN or infinite.
+bool parseNumber(const char* text, double least, double most, double* value) {
   char* end = nullptr;
-  *value = strtod(text, &end);
-  return *text && !*end;
+  double number = strtod(text, &end);
+  if (!*text || *end || !(number >= least && number <= most)) return false;
+  *value = number;
+  return true;
 }
 
-// A whole number of at least `least`.
+// A whole number from `least` to kMostFrames.
 bool parseCount(const char* text, long least, long* count) {
   double number = 0;
-  if (!parseNumber(text, &number) || number < static_cast<double>(least) || number > 1e15 ||
-      number != static_cast<double>(static_cast<long>(number)))
+  if (!parseNumber(text, static_cast<double>(least), kMostFrames, &number) || number != std::floor(number))
     return false;
   *count = static_cast<long>(number);
   return true;
@@ -49,7 +56,7 @@ const char* helpText() {
          "  --device WxH@S[:phone|:pad]\n"
          "                             the device tried: W x H points at scale S (default 320x480@2:phone)\n"
          "  --frames N                 stop after N frames (default: play until the window closes)\n"
-         "  --fps F                    frames a second of the headless clock (default 60)\n"
+         "  --fps F                    frames a second of the headless clock, 1 to 1000 (default 60)\n"
          "  --events FILE              replay the touches and events in FILE (see the README)\n"
          "  --screenshot FILE          save a frame as a PNG\n"
          "  --screenshot-frame N       the frame saved, from 1 (default: the last one played)\n"
@@ -89,8 +96,8 @@ std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* er
     } else if (arg == "--fps") {
       const char* text = value("--fps");
       if (!text) return std::nullopt;
-      if (!parseNumber(text, &number) || number <= 0) {
-        *error = "--fps takes a positive number of frames per second, not \"" + std::string(text) + "\"";
+      if (!parseNumber(text, kFewestFps, kMostFps, &number)) {
+        *error = "--fps takes a number of frames per second from 1 to 1000, not \"" + std::string(text) + "\"";
         return std::nullopt;
       }
       options.fps = number;

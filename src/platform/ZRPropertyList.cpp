@@ -2,12 +2,45 @@
 
 #include <plist/plist.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
 namespace zrplatform {
+
+namespace {
+
+// The text of a string node, or nothing when it holds a zero byte: such a text cannot be handed on as a C string
+// without changing it (and libplist's own copying call aborts on it).
+std::optional<std::string> stringValue(plist_t node) {
+  uint64_t length = 0;
+  const char* value = plist_get_string_ptr(node, &length);
+  if (!value) return std::string();
+  std::string text(value, static_cast<size_t>(length));
+  if (text.find('\0') != std::string::npos) return std::nullopt;
+  return text;
+}
+
+// libplist keeps integers as 64 bits read either as signed or, above the signed range, as unsigned; the two differ
+// only in the width the node records, which a value comparison includes.
+bool aboveSignedRange(plist_t node, uint64_t value) {
+  if (value <= static_cast<uint64_t>(INT64_MAX)) return false;
+  plist_t asSigned = plist_new_uint(value);
+  bool same = plist_compare_node_value(node, asSigned);
+  plist_free(asSigned);
+  return !same;
+}
+
+// A real number as a whole number (truncated toward zero), when it is finite and within range.
+std::optional<int64_t> wholeNumber(double value) {
+  if (!std::isfinite(value) || value < -0x1p63 || value >= 0x1p63) return std::nullopt;
+  return static_cast<int64_t>(value);
+}
+
+}  // namespace
 
 PropertyList::~PropertyList() {
   if (m_root) plist_free(static_cast<plist_t>(m_root));
@@ -92,16 +125,12 @@ std::optional<std::string> PropertyList::string(const std::string& key) const {
   plist_t node = item(key);
   if (!node) return std::nullopt;
   switch (plist_get_node_type(node)) {
-    case PLIST_STRING: {
-      char* value = nullptr;
-      plist_get_string_val(node, &value);
-      std::string text = value ? value : "";
-      free(value);
-      return text;
-    }
+    case PLIST_STRING:
+      return stringValue(node);
     case PLIST_UINT: {
-      auto number = integer(key);
-      return number ? std::optional(std::to_string(*number)) : std::nullopt;
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      return aboveSignedRange(node, value) ? std::to_string(value) : std::to_string(static_cast<int64_t>(value));
     }
     default:
       return std::nullopt;
@@ -115,12 +144,13 @@ std::optional<int64_t> PropertyList::integer(const std::string& key) const {
     case PLIST_UINT: {
       uint64_t value = 0;
       plist_get_uint_val(node, &value);
+      if (aboveSignedRange(node, value)) return std::nullopt;
       return static_cast<int64_t>(value);
     }
     case PLIST_REAL: {
       double value = 0;
       plist_get_real_val(node, &value);
-      return static_cast<int64_t>(value);
+      return wholeNumber(value);
     }
     case PLIST_BOOLEAN: {
       uint8_t value = 0;
@@ -128,10 +158,12 @@ std::optional<int64_t> PropertyList::integer(const std::string& key) const {
       return value ? 1 : 0;
     }
     case PLIST_STRING: {
-      auto text = string(key);
+      auto text = stringValue(node);
+      if (!text || text->empty()) return std::nullopt;
       char* end = nullptr;
+      errno = 0;
       long long value = strtoll(text->c_str(), &end, 10);
-      if (text->empty() || *end) return std::nullopt;
+      if (*end || errno == ERANGE) return std::nullopt;
       return value;
     }
     default:

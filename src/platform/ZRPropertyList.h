@@ -25,7 +25,9 @@ class PropertyList {
 
   bool valid() const { return m_root != nullptr; }
   bool contains(const std::string& key) const { return item(key) != nullptr; }
-  // Top-level dictionary values. Numbers read as text and text as numbers where that is exact.
+  // Top-level dictionary values. Numbers read as text and text as numbers where that is exact; a real number reads
+  // as an integer truncated toward zero. Nothing when the value is of another kind, a text holds a zero byte, or a
+  // number lies outside the 64-bit signed range (or is not a number).
   std::optional<std::string> string(const std::string& key) const;
   std::optional<int64_t> integer(const std::string& key) const;
   std::optional<bool> boolean(const std::string& key) const;

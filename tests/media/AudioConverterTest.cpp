@@ -28,6 +28,25 @@ TEST_F(SoundTest, SixChannelWaveFails) {
   EXPECT_EQ(sound.bufferCount(), 0);
 }
 
+// A chained Ogg stream read by the converter (its name does not end in ".ogg"): the second link changes the
+// channels and doubles the rate, and is converted to the first link's rate like the rest.
+TEST_F(SoundTest, FramesThatChangeFormatMidStreamAreConverted) {
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    std::string first = path("first.ogg"), second = path("second.ogg");
+    zrtest::writeOggVorbis(first, channels, 8000, zrtest::sine(1000, channels, 8000, 440, 0.5));
+    zrtest::writeOggVorbis(second, 3 - channels, 16000, zrtest::sine(2000, 3 - channels, 16000, 440, 0.5), 2);
+    std::string file = dir.write("chained.oga", zrtest::readFile(first) + zrtest::readFile(second));
+    SGSound sound;
+    ASSERT_TRUE(sound.loadFromFile(file.c_str()));
+    auto facts = zrtest::bufferFacts(sound.buffers()[0]);
+    EXPECT_EQ(facts.channels, 1);
+    EXPECT_EQ(facts.frequency, 8000);
+    // 1000 frames of each link at 8000 Hz; the first link may end in up to a block of the encoder's padding.
+    EXPECT_NEAR(facts.size / 2, 1000 + 1000, 300);
+  }
+}
+
 struct MixCase {
   const char* name;
   int16_t left;

@@ -37,8 +37,8 @@ void writeSoundFile(const std::string& path, int format, int channels, int rate,
   sf_close(file);
 }
 
-void writeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples) {
-  ASSERT_TRUE(encodeOggVorbis(path, channels, rate, samples)) << path;
+void writeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples, int serial) {
+  ASSERT_TRUE(encodeOggVorbis(path, channels, rate, samples, 0.4f, serial)) << path;
 }
 
 namespace {

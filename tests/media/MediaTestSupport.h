@@ -15,8 +15,9 @@ namespace zrtest {
 void writeSoundFile(const std::string& path, int format, int channels, int rate, const std::vector<int16_t>& samples);
 // Writes `count` samples of a constant `level` as a mono 16-bit WAV file at 8000 Hz; returns the path.
 std::string writeLevelWave(const std::string& path, size_t count, int16_t level);
-// Writes interleaved samples in -1..1 as Ogg Vorbis.
-void writeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples);
+// Writes interleaved samples in -1..1 as Ogg Vorbis (see encodeOggVorbis for the serial number).
+void writeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples,
+                    int serial = 1);
 // Encodes interleaved 16-bit samples with the FFmpeg encoder `codec` into a container chosen by the path's suffix.
 void writeWithFFmpeg(const std::string& path, const char* codec, int channels, int rate,
                      const std::vector<int16_t>& samples);

@@ -101,6 +101,30 @@ TEST_F(SoundTest, MonoOggOfExactlyOneBlock) {
   EXPECT_EQ(sound.pcmLength(), 0);
 }
 
+// Two Ogg Vorbis files one after the other make a chained stream; its links may differ in channels and rate.
+std::string chainedOgg(const zrtest::TempDir& dir, const std::string& name, int firstChannels, int firstRate,
+                       int firstFrames) {
+  std::string first = (dir.path() / "first.ogg").string(), second = (dir.path() / "second.ogg").string();
+  zrtest::writeOggVorbis(first, firstChannels, firstRate, zrtest::sine(firstFrames, firstChannels, firstRate, 440, 0.5));
+  int otherChannels = 3 - firstChannels, otherRate = firstRate * 2;
+  zrtest::writeOggVorbis(second, otherChannels, otherRate, zrtest::sine(3000, otherChannels, otherRate, 440, 0.5),
+                         2);
+  return dir.write(name, zrtest::readFile(first) + zrtest::readFile(second));
+}
+
+TEST_F(SoundTest, ChainedStreamIsItsFirstLink) {
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    std::string file = chainedOgg(dir, "chained.ogg", channels, 11025, 1000);
+    SGSound sound;
+    ASSERT_TRUE(sound.loadFromFile(file.c_str()));
+    auto facts = zrtest::bufferFacts(sound.buffers()[0]);
+    EXPECT_EQ(facts.channels, channels);
+    EXPECT_EQ(facts.frequency, 11025);
+    EXPECT_EQ(facts.size, 1000 * 2 * channels);
+  }
+}
+
 TEST(OggVorbisPlayback, BufferIsAudible) {
   zrtest::LoopbackAL loopback(22050);
   ASSERT_TRUE(loopback.ok());

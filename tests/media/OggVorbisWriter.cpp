@@ -19,13 +19,13 @@ struct Encoder {
   FILE* out;
   bool ready = false;
 
-  Encoder(FILE* file, int channels, int rate, float quality) : out(file) {
+  Encoder(FILE* file, int channels, int rate, float quality, int serial) : out(file) {
     vorbis_info_init(&info);
     vorbis_comment_init(&comment);
     if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) return;
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
-    ogg_stream_init(&stream, 1);
+    ogg_stream_init(&stream, serial);
     ready = true;
   }
   ~Encoder() {
@@ -70,12 +70,12 @@ struct Encoder {
 }  // namespace
 
 bool encodeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples,
-                     float quality) {
+                     float quality, int serial) {
   FILE* out = fopen(path.c_str(), "wb");
   if (!out) return false;
   bool ready;
   {
-    Encoder encoder(out, channels, rate, quality);
+    Encoder encoder(out, channels, rate, quality, serial);
     ready = encoder.ready;
     if (ready) {
       encoder.writeHeaders();

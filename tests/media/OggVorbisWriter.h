@@ -7,8 +7,9 @@
 
 namespace zrtest {
 
-// False when the file cannot be written or the encoder refuses the channel count or rate.
+// False when the file cannot be written or the encoder refuses the channel count or rate. Files of different
+// serial numbers, one after the other, make a chained stream.
 bool encodeOggVorbis(const std::string& path, int channels, int rate, const std::vector<float>& samples,
-                     float quality = 0.4f);
+                     float quality = 0.4f, int serial = 1);
 
 }  // namespace zrtest

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MediaTestSupport.h"
 #include "TestSupport.h"
 #include "ZRMusicDecoder.h"
 #include "ZRMusicTestFiles.h"
@@ -77,6 +78,22 @@ TEST(MusicDecoder, ManyChannelsAreMixedDownToStereo) {
   int16_t pcm[64 * 2];
   EXPECT_EQ(decoder->read(pcm, 64), 64u);
   EXPECT_EQ(decoder->channels(), 2);
+}
+
+// A chained Ogg stream whose second link is stereo at twice the rate plays on in the first link's layout and rate.
+TEST(MusicDecoder, AStreamThatChangesFormatPlaysOnInItsFirstFormat) {
+  zrtest::TempDir dir;
+  std::string first = (dir.path() / "first.ogg").string(), second = (dir.path() / "second.ogg").string();
+  zrtest::writeOggVorbis(first, 1, 22050, zrtest::sine(2205, 1, 22050, 441.0, 0.5));
+  zrtest::writeOggVorbis(second, 2, 44100, zrtest::sine(4410, 2, 44100, 441.0, 0.5), 2);
+  std::string path = dir.write("chained.ogg", zrtest::readFile(first) + zrtest::readFile(second));
+  auto decoder = ZRMusicDecoder::open(path, nullptr);
+  ASSERT_NE(decoder, nullptr);
+  std::vector<int16_t> pcm = decodeAll(*decoder);
+  EXPECT_EQ(decoder->channels(), 1);
+  EXPECT_EQ(decoder->sampleRate(), 22050);
+  EXPECT_NEAR(static_cast<double>(pcm.size()), 2205 + 2205, 64);
+  EXPECT_NEAR(frequencyOf(pcm, 1, 22050), 441.0, 10.0);
 }
 
 TEST(MusicDecoder, FilesThatHoldNoAudioAreRefusedWithAReason) {

@@ -48,7 +48,7 @@ TEST(PlayerOptions, RejectsBadInputWithAReason) {
       {{"--frames", "ten", "b"}, "--frames takes a whole number of frames, not \"ten\""},
       {{"--frames", "-1", "b"}, "--frames takes a whole number of frames, not \"-1\""},
       {{"--frames", "1.5", "b"}, "--frames takes a whole number of frames, not \"1.5\""},
-      {{"--fps", "0", "b"}, "--fps takes a positive number of frames per second, not \"0\""},
+      {{"--fps", "0", "b"}, "--fps takes a number of frames per second from 1 to 1000, not \"0\""},
       {{"--window-size", "b"}, "unknown option --window-size"},
       {{"a", "b"}, "more than one bundle given: a and b"},
       {{"--frames", "1e300", "b"}, "--frames takes a whole number of frames, not \"1e300\""},
@@ -71,4 +71,24 @@ TEST(PlayerOptions, RejectsBadInputWithAReason) {
     EXPECT_FALSE(parse(c.words, &error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(PlayerOptions, NumbersAreFiniteAndInRange) {
+  for (const char* fps : {"nan", "inf", "-inf", "1e309", "0.5", "1000.5", "-60"}) {
+    std::string error;
+    EXPECT_FALSE(parse({"--fps", fps, "b"}, &error)) << fps;
+    EXPECT_EQ(error, "--fps takes a number of frames per second from 1 to 1000, not \"" + std::string(fps) + "\"");
+  }
+  for (const char* count : {"nan", "-nan", "inf", "1e10", "1000000001"}) {
+    std::string error;
+    EXPECT_FALSE(parse({"--frames", count, "b"}, &error)) << count;
+    EXPECT_FALSE(parse({"--screenshot", "f.png", "--screenshot-frame", count, "b"}, &error)) << count;
+  }
+  std::string error;
+  auto options = parse({"--fps", "1", "--frames", "1e9", "--screenshot", "f.png", "--screenshot-frame", "1e9", "b"},
+                       &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->fps, 1.0);
+  EXPECT_EQ(options->frames, 1000000000);
+  EXPECT_EQ(parse({"--fps", "1000", "b"}, &error)->fps, 1000.0);
 }

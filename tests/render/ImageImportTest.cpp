@@ -2,6 +2,8 @@
 // to 32 bits.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 #include <functional>
 
@@ -144,6 +146,10 @@ TEST_F(ImageImport, ProbeReadsHeadersWithoutPixels) {
   EXPECT_TRUE(processor.readDimensions(path, false, &width, &height));
   EXPECT_EQ(width, 37);
   EXPECT_EQ(height, 11);
+  // Formats that are not read are not probed either.
+  std::string exr = zrtest::saveBitmap(dir, "f.exr", FreeImage_AllocateT(FIT_RGBAF, 5, 3), FIF_EXR);
+  EXPECT_FALSE(processor.readDimensions(exr, false, &width, &height));
+  EXPECT_EQ(width, 37);
 }
 
 TEST_F(ImageImport, FlipFlagsApply) {
@@ -159,9 +165,71 @@ TEST_F(ImageImport, FlipFlagsApply) {
   EXPECT_EQ(pixelAt(*flipped, 1, 1), (Pixel{255, 0, 0, 255}));
 }
 
+// Bytes of files whose headers claim far more pixels than they hold.
+std::string littleEndian16(uint32_t v) { return {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+std::string bigEndian32(uint32_t v) { return {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)}; }
+
+// An ILBM file of 4 x 2 pixels and one plane: the form holds the bitmap header, then `rest`.
+std::string iffFile(const std::string& rest, uint32_t formExtra = 0) {
+  const std::string header("\0\x04\0\x02\0\0\0\0\x01\0\0\0\0\0\x01\x01\0\x04\0\x02", 20);
+  std::string form = "ILBM" + std::string("BMHD") + bigEndian32(20) + header + rest;
+  return "FORM" + bigEndian32(uint32_t(form.size()) + formExtra) + form;
+}
+
+std::string gifClaiming(uint32_t width, uint32_t height) {
+  std::string size = littleEndian16(width) + littleEndian16(height);
+  return "GIF89a" + size + std::string("\0\0\0", 3) + "\x2c" + std::string(4, '\0') + size +
+         std::string("\0\x02\x02\x44\x01\0\x3b", 7);
+}
+
+std::string pngClaiming(uint32_t width, uint32_t height) {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string typed = type + data;
+    return bigEndian32(uint32_t(data.size())) + typed +
+           bigEndian32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+  };
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string("\x08\x02\0\0\0", 5)) +
+         chunk("IDAT", std::string("\x78\x9c\x63\0\0\0\x01\0\x01", 9)) + chunk("IEND", "");
+}
+
+// Formats FreeImage cannot load without their pixels, whose size the import reads from the header itself.
+struct HeaderCase {
+  const char* name;
+  std::function<std::string(const zrtest::TempDir&)> make;
+  int32_t width, height;
+};
+
+TEST_F(ImageImport, FormatsProbedFromTheirHeadersImportAtTheirSize) {
+  std::string dds = "DDS " + std::string(124, '\0') + std::string(4 * 2 * 4, '\x7f');
+  const uint32_t ddsFields[][2] = {{4, 124}, {8, 0x100F}, {12, 2}, {16, 4}, {20, 16}, {76, 32}, {80, 0x41},
+                                   {88, 32}, {92, 0xFF0000}, {96, 0xFF00}, {100, 0xFF}, {104, 0xFF000000}};
+  for (const auto& [at, value] : ddsFields) memcpy(dds.data() + at, &value, 4);  // little-endian fields
+  std::string sgi = std::string("\x01\xda\0\x01\0\x02\0\x04\0\x02\0\x03", 12) + std::string(500, '\0') +
+                    std::string(4 * 2 * 3, '\x40');
+  const HeaderCase cases[] = {
+      {"GIF", [](const zrtest::TempDir& d) {
+         return zrtest::saveBitmap(d, "p.gif", FreeImage_Allocate(5, 3, 8), FIF_GIF); }, 5, 3},
+      {"DDS", [&](const zrtest::TempDir& d) { return d.write("s.dds", dds); }, 4, 2},
+      {"SGI", [&](const zrtest::TempDir& d) { return d.write("s.sgi", sgi); }, 4, 2},
+      {"IFF", [](const zrtest::TempDir& d) {
+         return d.write("i.iff", iffFile("BODY" + bigEndian32(4) + std::string(4, '\x0f'))); }, 4, 2},
+      {"KOALA", [](const zrtest::TempDir& d) { return d.write("k.koa", std::string("\0\x60", 2) + std::string(10001, '\0')); },
+       320, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto buffer = processor.import(c.make(dir), 0, false);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->width, c.width);
+    EXPECT_EQ(buffer->height, c.height);
+  }
+}
+
 struct UnreadableCase {
   const char* name;
-  bool logs;  // pixel types that cannot be converted say so; files FreeImage does not know fail silently
+  // Pixel types that cannot be converted, sizes beyond the largest and the formats not read (XBM, OpenEXR) say
+  // so; files FreeImage does not know or cannot read fail silently.
+  bool logs;
   std::function<std::string(const zrtest::TempDir&)> make;
 };
 
@@ -189,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const zrtest::TempDir& d) {
                          return zrtest::saveBitmap(d, "f.pfm", FreeImage_AllocateT(FIT_RGBF, 4, 4), FIF_PFM);
                        }},
+        // The OpenEXR reader allocates header values at the sizes a file claims and spins on some damaged headers.
         UnreadableCase{"FloatExr", true,
                        [](const zrtest::TempDir& d) {
                          return zrtest::saveBitmap(d, "f.exr", FreeImage_AllocateT(FIT_RGBAF, 4, 4), FIF_EXR);
@@ -201,6 +270,21 @@ INSTANTIATE_TEST_SUITE_P(
                          std::string path = zrtest::saveBitmap(d, "full.png", FreeImage_Allocate(64, 64, 32), FIF_PNG);
                          return d.write("cut.png", zrtest::readFile(path).substr(0, 60));
                        }},
+        UnreadableCase{"HugeGif", true, [](const zrtest::TempDir& d) { return d.write("h.gif", gifClaiming(60000, 60000)); }},
+        UnreadableCase{"WideGif", true, [](const zrtest::TempDir& d) { return d.write("w.gif", gifClaiming(16385, 1)); }},
+        UnreadableCase{"HugePng", true,
+                       [](const zrtest::TempDir& d) { return d.write("h.png", pngClaiming(20000, 20000)); }},
+        UnreadableCase{"EmptyGif", true, [](const zrtest::TempDir& d) { return d.write("e.gif", gifClaiming(0, 7)); }},
+        // FreeImage's XBM reader never returns from a file whose data stops short.
+        UnreadableCase{"TruncatedXbm", true,
+                       [](const zrtest::TempDir& d) {
+                         return d.write("t.xbm", "#define t_width 8\n#define t_height 2\nstatic char t_bits[] = {\n0x13};\n");
+                       }},
+        // FreeImage's IFF reader never returns when a chunk before the body runs past the form or the file.
+        UnreadableCase{"IffChunkPastTheFile", false,
+                       [](const zrtest::TempDir& d) { return d.write("c.iff", iffFile("CMAP" + bigEndian32(400))); }},
+        UnreadableCase{"IffFormPastTheFile", false,
+                       [](const zrtest::TempDir& d) { return d.write("f.iff", iffFile("", 100)); }},
         UnreadableCase{"Missing", false, [](const zrtest::TempDir& d) { return d.str() + "/missing.png"; }},
         UnreadableCase{"Folder", false,
                        [](const zrtest::TempDir& d) {

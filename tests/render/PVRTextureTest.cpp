@@ -91,6 +91,8 @@ TEST(PVRTextureData, MalformedFilesAreRefusedAndChangeNothing) {
       {"huge data length", pvrFile(16, 16, 25, 0xFFFFFFFF, 128)},
       {"no data", pvrFile(16, 16, 25, 0, 0)},
       {"a last level cut short", pvrFile(32, 32, 25, 512 + 100, 612)},
+      {"wider than the largest image", pvrFile(32768, 8, 25, 131072, 131072)},
+      {"no width", pvrFile(0, 8, 25, 32, 32)},
   };
   PVRTexture texture;
   ASSERT_TRUE(unpack(&texture, pvrFile(16, 8, 24, 32, 32, 1)));

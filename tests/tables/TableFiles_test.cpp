@@ -167,15 +167,39 @@ TEST(TableFileReader, ReportsAColumnCountThatDiffersFromTheColumns) {
   EXPECT_TRUE(log.contains("numCols is 3 but it has 0 columns")) << log.text();
 }
 
-TEST(TableFileReader, NamesWithLineBreaksComeBackWithBlanks) {
+TEST(TableFileReader, RefusesCountsItsTextCannotHold) {
+  const std::string cases[] = {
+      "<table numCols=\"999999999\"/>",
+      "<table numRows=\"999999999\"/>",
+      xmlTable(" numRows=\"100000\" numCols=\"0\"", ""),
+      xmlTable(" numRows=\"400\" numCols=\"400\"", column(" type=\"1\"", std::string(200, ','))),
+  };
+  TempDir dir;
+  for (const auto& text : cases) {
+    for (bool enciphered : {false, true}) {
+      SCOPED_TRACE(text + (enciphered ? " (enciphered)" : ""));
+      auto table = everyTypeTable();
+      std::string before = describe(*table);
+      LogCapture log;
+      EXPECT_FALSE(enciphered ? table->loadTable(u16(dir.write("counts.table", encipher(text))))
+                              : table->loadTableWithBuffer(u16(text)));
+      EXPECT_EQ(describe(*table), before);
+      EXPECT_TRUE(log.contains("are more than its")) << log.text();
+    }
+  }
+}
+
+TEST(TableFileReader, NamesWithTabsAndLineBreaksComeBackUnchanged) {
   ZRTable table;
-  table.setTableName(utf16(u"a\nb\tc"));
+  table.setTableName(utf16(u"a\nb\tc\rd"));
   table.setRowTitle(0, utf16(u"r\nr"));
+  table.setColumnTitle(0, utf16(u"c\t\r\n"));
   table.setCellValue(0, 0, utf16(u"cell\tkeeps\nthem"));
   ZRTable loaded;
   ASSERT_TRUE(loaded.loadTableWithBuffer(utf16(table.getFileStream())));
-  EXPECT_EQ(units(loaded.tableName()), u"a b c");
-  EXPECT_EQ(units(loaded.rowTitle(0)), u"r r");
+  EXPECT_EQ(units(loaded.tableName()), u"a\nb\tc\rd");
+  EXPECT_EQ(units(loaded.rowTitle(0)), u"r\nr");
+  EXPECT_EQ(units(loaded.columnTitle(0)), u"c\t\r\n");
   EXPECT_EQ(cellText(loaded, 0, 0), u"cell\tkeeps\nthem");
 }
 

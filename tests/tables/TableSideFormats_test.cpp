@@ -150,6 +150,9 @@ TEST(TableCsv, ValidationMarksTheSeparatorsOutsideQuotes) {
   EXPECT_EQ(units(out), u"a\xFDD0\"b,c\rd\"\xFDD1" u"e\xFDD1" u"f\xFDD1");
   ZRTable::validateCSV(u16("\"open,to\nthe end"), out);
   EXPECT_EQ(units(out), u"\"open,to\rthe end");
+  // The separators' own characters in the text separate nothing.
+  ZRTable::validateCSV(utf16(u"a\xFDD0" "b\xFDD1" "c,\"d\xFDD0\""), out);
+  EXPECT_EQ(units(out), u"a\xFFFD" "b\xFFFD" "c\xFDD0\"d\xFFFD\"");
 }
 
 TEST(TableCsv, ImportsRecordsAndFields) {
@@ -161,8 +164,8 @@ TEST(TableCsv, ImportsRecordsAndFields) {
     ColumnType defaultType = ColumnType::Text;
   } cases[] = {
       {"types", "int,real\r\n1,2.5", true, false, false, "|9|0|1x2\n/2/rw\n/3/rw\n[] {1} {2.500000}\n"},
-      {"type words", "INTEGER,Bool,angle,text,image\n1,yes,2,x,y", true, false, false,
-       "|9|0|1x5\n/2/rw\n/4/rw\n/5/rw\n/1/rw\n/1/rw\n[] {1} {1} {2.000000} {x} {y}\n"},
+      {"type words", "INTEGER,Bool,angle,text,image,Sound,other\n1,yes,2,x,y,z,w", true, false, false,
+       "|9|0|1x7\n/2/rw\n/4/rw\n/5/rw\n/1/rw\n/6/rw\n/7/rw\n/1/rw\n[] {1} {1} {2.000000} {x} {y} {z} {w}\n"},
       {"stops at the first empty record", "a\n\nb", false, false, false, "|9|0|1x1\n/1/rw\n[] {a}\n"},
       {"quoted fields keep separators", "\"x,y\nz\",w", false, false, false, "|9|0|1x2\n/1/rw\n/1/rw\n[] {x,y\rz} {w}\n"},
       {"titles and row names", ",\"A\",\"B\"\n\"r1\",1,2\n\"r2\",3,4", false, true, true,
@@ -170,6 +173,8 @@ TEST(TableCsv, ImportsRecordsAndFields) {
       {"fields beyond the columns are ignored", "a\nb,c", false, false, false, "|9|0|2x1\n/1/rw\n[] {a}\n[] {b}\n"},
       {"escapes decoded once", "\"&amp;lt; \\\\n \\, &quot;\"", false, false, false,
        "|9|0|1x1\n/1/rw\n[] {&lt; \\n , \"}\n"},
+      {"separator characters in a field are no separators", "a\xEF\xB7\x90" "b\xEF\xB7\x91" "c", false, false, false,
+       "|9|0|1x1\n/1/rw\n[] {a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c}\n"},
       {"unmatched quote", "\"abc,def\nghi", false, false, false, "|9|0|1x1\n/1/rw\n[] {abc,def\rgh}\n"},
       {"nothing", "", false, false, false, "|9|0|0x1\n/1/rw\n"},
   };
@@ -193,8 +198,7 @@ TEST(TableCsv, ExportedFileImportsBackUnchanged) {
   for (int c = 0; c < table->numberOfColumns(); ++c) {
     SCOPED_TRACE(c);
     EXPECT_EQ(units(loaded.columnTitle(c)), units(table->columnTitle(c)));
-    // The type words name Image and Sound columns, which the import reads as Text.
-    EXPECT_EQ(loaded.columnType(c), c < 5 ? table->columnType(c) : ColumnType::Text);
+    EXPECT_EQ(loaded.columnType(c), table->columnType(c));
     for (int r = 0; r < table->numberOfRows(); ++r) {
       EXPECT_EQ(cellText(loaded, r, c), cellText(*table, r, c)) << "row " << r;
       EXPECT_EQ(units(loaded.rowTitle(r)), units(table->rowTitle(r)));

@@ -1,15 +1,14 @@
 // The audio converter: any file FFmpeg decodes, of one or two channels, becomes 16-bit mono PCM at the file's
-// sample rate (stereo mixed down as the mean of both channels).
+// sample rate (stereo mixed down as the mean of both channels), however its frames change format on the way.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
 }
 
-#include <climits>
 #include <vector>
 
 #include "SGSoundDecoding.h"
+#include "ZRFrameConverter.h"
 
 namespace {
 
@@ -21,10 +20,6 @@ struct Decoder {
   AVCodecContext* codec = nullptr;
   ~Decoder() { avcodec_free_context(&codec); }
 };
-struct Resampler {
-  SwrContext* swr = nullptr;
-  ~Resampler() { swr_free(&swr); }
-};
 struct Packet {
   AVPacket* packet = av_packet_alloc();
   ~Packet() { av_packet_free(&packet); }
@@ -34,48 +29,22 @@ struct Frame {
   ~Frame() { av_frame_free(&frame); }
 };
 
-// Decoded 16-bit mono samples, collected frame by frame.
+// Decoded 16-bit mono samples, collected frame by frame at the stream's rate.
 class MonoCollector {
  public:
-  explicit MonoCollector(int rate) : m_rate(rate) {}
+  explicit MonoCollector(int rate) : m_converter(1, rate) {}
 
-  bool add(AVFrame* frame) {
-    if (!m_resampler.swr && !open(frame)) return false;
-    return convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  // A frame of more than two channels (the stream may change its layout on the way) is refused, as such a file is.
+  bool add(const AVFrame* frame) {
+    int channels = frame->ch_layout.nb_channels;
+    return channels >= 1 && channels <= 2 && m_converter.convert(frame, &m_samples);
   }
-  // Drains what the resampler still holds.
-  bool finish() { return !m_resampler.swr || convert(nullptr, 0); }
+  // Drains what the conversion still holds.
+  bool finish() { return m_converter.drain(&m_samples); }
   std::vector<int16_t>& samples() { return m_samples; }
 
  private:
-  bool open(AVFrame* frame) {
-    if (frame->ch_layout.nb_channels < 1 || frame->ch_layout.nb_channels > 2) return false;
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (swr_alloc_set_opts2(&m_resampler.swr, &mono, AV_SAMPLE_FMT_S16, m_rate, &frame->ch_layout,
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0)
-      return false;
-    if (frame->ch_layout.nb_channels == 2) {
-      const double mean[2] = {0.5, 0.5};
-      if (swr_set_matrix(m_resampler.swr, mean, 2) < 0) return false;
-    }
-    return swr_init(m_resampler.swr) >= 0;
-  }
-
-  bool convert(const uint8_t** input, int count) {
-    int room = swr_get_out_samples(m_resampler.swr, count);
-    if (room < 0) return false;
-    size_t used = m_samples.size();
-    if (used + static_cast<size_t>(room) > INT_MAX / sizeof(int16_t)) return false;  // no OpenAL buffer this big
-    m_samples.resize(used + static_cast<size_t>(room));
-    auto* out = reinterpret_cast<uint8_t*>(m_samples.data() + used);
-    int converted = swr_convert(m_resampler.swr, &out, room, input, count);
-    if (converted < 0) return false;
-    m_samples.resize(used + static_cast<size_t>(converted));  // only what was decoded
-    return true;
-  }
-
-  int m_rate;
-  Resampler m_resampler;
+  ZRFrameConverter m_converter;
   std::vector<int16_t> m_samples;
 };
 

@@ -165,15 +165,24 @@ bool SGSound::loadOggVorbis(const char* path) {
     OggVorbis_File* stream;
     ~Clear() { ov_clear(stream); }  // closes the file
   } clear{&stream};
-  const vorbis_info* info = ov_info(&stream, -1);
+  // A chained stream's later links may have other channels or another rate than the first, which the buffer's
+  // format and rate are made for: the sound is the first link. (vorbisfile opens a chain whose first link is a
+  // single page positioned at the second, hence the seek.)
+  const vorbis_info* info = ov_info(&stream, 0);
+  if (ov_streams(&stream) > 1) ov_pcm_seek(&stream, 0);
   // Only one and two channels have 16-bit OpenAL formats; more would be played as scrambled stereo.
   if (!info || info->channels < 1 || info->channels > 2) {
     LOGE("SGSound", "%s: %d channels cannot be played", path, info ? info->channels : 0);
     return false;
   }
   int section = 0;
+  bool pastFirstLink = false;
   Chain chain(SGDecodeToChain(
-      [&](char* buffer, int length) { return ov_read(&stream, buffer, length, 0, 2, 1, &section); },
+      [&](char* buffer, int length) -> long {
+        long got = pastFirstLink ? 0 : ov_read(&stream, buffer, length, 0, 2, 1, &section);
+        if (got > 0 && section != 0) pastFirstLink = true;  // these samples already belong to the next link
+        return pastFirstLink ? 0 : got;
+      },
       kMaxConsecutiveReadErrors));
   if (!chain) {
     LOGE("SGSound", "%s: the Ogg Vorbis stream could not be decoded", path);

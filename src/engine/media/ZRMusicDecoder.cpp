@@ -3,8 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -76,7 +74,7 @@ bool ZRMusicDecoder::prepare() {
 }
 
 void ZRMusicDecoder::close() {
-  swr_free(&m_resampler);
+  m_converter.reset();
   av_frame_free(&m_frame);
   av_packet_free(&m_packet);
   avcodec_free_context(&m_codec);
@@ -158,6 +156,7 @@ bool ZRMusicDecoder::decodeFrame() {
   return false;
 }
 
+// The output layout is the first frame's (at most stereo); later frames are converted to it.
 bool ZRMusicDecoder::convert(const AVFrame* frame) {
   int inputChannels = frame->ch_layout.nb_channels;
   if (inputChannels <= 0 || frame->sample_rate <= 0) return true;  // nothing usable in this frame
@@ -165,49 +164,17 @@ bool ZRMusicDecoder::convert(const AVFrame* frame) {
     m_channels = std::min(inputChannels, 2);
     m_sampleRate = frame->sample_rate;
   }
-  if (!m_resampler || frame->format != m_inputFormat || frame->sample_rate != m_inputRate ||
-      inputChannels != m_inputChannels) {
-    swr_free(&m_resampler);
-    AVChannelLayout input{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&input, inputChannels);
-    else
-      av_channel_layout_copy(&input, &frame->ch_layout);
-    AVChannelLayout output{};
-    av_channel_layout_default(&output, m_channels);
-    int status = swr_alloc_set_opts2(&m_resampler, &output, AV_SAMPLE_FMT_S16, m_sampleRate, &input,
-                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&input);
-    av_channel_layout_uninit(&output);
-    if (status >= 0) status = swr_init(m_resampler);
-    if (status < 0) {
-      m_error = errorText(status);
-      m_decoderDone = true;
-      return false;
-    }
-    m_inputFormat = frame->format;
-    m_inputRate = frame->sample_rate;
-    m_inputChannels = inputChannels;
-  }
-  int capacity = swr_get_out_samples(m_resampler, frame->nb_samples);
-  if (capacity <= 0) return true;
-  m_pending.resize(static_cast<size_t>(capacity) * m_channels);
-  auto* out = reinterpret_cast<uint8_t*>(m_pending.data());
-  int produced = swr_convert(m_resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                             frame->nb_samples);
-  m_pending.resize(static_cast<size_t>(std::max(produced, 0)) * m_channels);
-  return true;
+  if (!m_converter) m_converter = std::make_unique<ZRFrameConverter>(m_channels, m_sampleRate);
+  int error = 0;
+  if (m_converter->convert(frame, &m_pending, &error)) return true;
+  m_error = errorText(error);
+  m_decoderDone = true;
+  return false;
 }
 
-// What the resampler still holds once the input has ended.
+// What the conversion still holds once the input has ended.
 void ZRMusicDecoder::flushResampler() {
-  if (!m_resampler) return;
-  int capacity = swr_get_out_samples(m_resampler, 0);
-  if (capacity <= 0) return;
-  m_pending.resize(static_cast<size_t>(capacity) * m_channels);
-  auto* out = reinterpret_cast<uint8_t*>(m_pending.data());
-  int produced = swr_convert(m_resampler, &out, capacity, nullptr, 0);
-  m_pending.resize(static_cast<size_t>(std::max(produced, 0)) * m_channels);
+  if (m_converter) m_converter->drain(&m_pending);
 }
 
 bool ZRMusicDecoder::rewind() {

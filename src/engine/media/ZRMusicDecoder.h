@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ZRFrameConverter.h"
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct SwrContext;
 
 class ZRMusicDecoder {
  public:
@@ -50,17 +51,13 @@ class ZRMusicDecoder {
   AVCodecContext* m_codec = nullptr;
   AVPacket* m_packet = nullptr;
   AVFrame* m_frame = nullptr;
-  SwrContext* m_resampler = nullptr;
+  std::unique_ptr<ZRFrameConverter> m_converter;  // made for the first frame
   int m_stream = -1;
   bool m_prepared = false;
   bool m_inputDone = false;
   bool m_decoderDone = false;
   int m_channels = 0;
   int m_sampleRate = 0;
-  // The input layout the resampler was made for: sample format, rate and channel count.
-  int m_inputFormat = -1;
-  int m_inputRate = 0;
-  int m_inputChannels = 0;
   std::vector<int16_t> m_pending;  // converted samples not yet read
   size_t m_pendingOffset = 0;
   std::string m_error;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SGImageBytes.h"
+#include "SGImageHeaders.h"
 #include "SGRendererSwitch.h"
 #include "ZRLog.h"
 
@@ -15,11 +17,6 @@ constexpr size_t kHeaderSize = 52;
 constexpr uint32_t kFlagsPVRTC2 = 24;
 constexpr uint32_t kFlagsPVRTC4 = 25;
 constexpr GLenum kMaxAnisotropy = 0x84FE;  // GL_TEXTURE_MAX_ANISOTROPY_EXT
-
-uint32_t readLittleEndian32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 // Bytes of one level: blocks of 8 bytes covering 4 × 4 pixels (4-bit) or 8 × 4 pixels (2-bit), at least 2 × 2.
 uint64_t levelBytes(uint32_t width, uint32_t height, bool twoBit) {
@@ -64,12 +61,13 @@ bool PVRTexture::initWithContentsOfURL(const std::string& url) {
 
 bool PVRTexture::unpackPVRData(const uint8_t* bytes, size_t length) {
   if (length < kHeaderSize || memcmp(bytes + 44, "PVR!", 4) != 0) return false;
-  uint32_t formatFlags = readLittleEndian32(bytes + 16) & 0xFF;
+  uint32_t formatFlags = SGReadLittleEndian32(bytes + 16) & 0xFF;
   if (formatFlags != kFlagsPVRTC2 && formatFlags != kFlagsPVRTC4) return false;
   bool twoBit = formatFlags == kFlagsPVRTC2;
-  uint32_t height = readLittleEndian32(bytes + 4);
-  uint32_t width = readLittleEndian32(bytes + 8);
-  uint64_t dataLength = readLittleEndian32(bytes + 20);
+  uint32_t height = SGReadLittleEndian32(bytes + 4);
+  uint32_t width = SGReadLittleEndian32(bytes + 8);
+  if (!SGImageSizeAllowed(width, height)) return false;
+  uint64_t dataLength = SGReadLittleEndian32(bytes + 20);
   // The data must lie within the file, and its last level must end within the data.
   if (dataLength == 0 || dataLength > length - kHeaderSize) return false;
   std::vector<std::vector<uint8_t>> levels;
@@ -87,7 +85,7 @@ bool PVRTexture::unpackPVRData(const uint8_t* bytes, size_t length) {
   m_width = width;
   m_height = height;
   m_internalFormat = twoBit ? kFormat2Bpp : kFormat4Bpp;
-  m_hasAlpha = readLittleEndian32(bytes + 40) != 0;
+  m_hasAlpha = SGReadLittleEndian32(bytes + 40) != 0;
   return true;
 }
 

@@ -24,7 +24,8 @@ class PVRTexture {
 
   // Reads the header and cuts the data into levels, halving the size (down to 1) from one to the next. False,
   // keeping what was held before, when the bytes are shorter than the header, the tag is not "PVR!", the format
-  // is neither 2- nor 4-bit PVRTC, or the data is empty or does not hold its levels whole.
+  // is neither 2- nor 4-bit PVRTC, the size is 0 or above the largest image, or the data is empty or does not
+  // hold its levels whole.
   bool unpackPVRData(const uint8_t* bytes, size_t length);
   // Replaces any earlier texture by one holding every level (nearest filters, clamped) and drops the level data.
   // At the first level GL refuses it logs "Error uploading compressed texture level: %d. glError: 0x%04X", deletes

@@ -6,19 +6,14 @@
 #include <cstring>
 
 #include "SGImageBuffer.h"
+#include "SGImageBytes.h"
+#include "SGImageHeaders.h"
 #include "ZRLog.h"
 
 namespace {
 
 constexpr char kMagic[] = "zrimage";
 constexpr size_t kMagicLength = 7;
-// No OpenGL ES implementation takes textures wider or taller than this; larger headers are lies.
-constexpr uint32_t kLargestSide = 16384;
-
-uint32_t readLittleEndian32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Inflates the stream into `out`; true only when it ends exactly where `out` is full.
 bool inflateExactly(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t outLength) {
@@ -48,8 +43,8 @@ bool inflateExactly(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t o
 
 bool SGReadImageContainerHeader(const uint8_t* bytes, size_t length, uint32_t* width, uint32_t* height) {
   if (length < kSGImageContainerHeaderSize || memcmp(bytes, kMagic, kMagicLength) != 0) return false;
-  *width = readLittleEndian32(bytes + 8);
-  *height = readLittleEndian32(bytes + 12);
+  *width = SGReadLittleEndian32(bytes + 8);
+  *height = SGReadLittleEndian32(bytes + 12);
   return true;
 }
 
@@ -60,7 +55,7 @@ bool SGIsImageContainer(const uint8_t* bytes, size_t length) {
 std::unique_ptr<SGImageBuffer> SGDecodeImageContainer(const uint8_t* bytes, size_t length, const char* path) {
   uint32_t width = 0, height = 0;
   if (!SGReadImageContainerHeader(bytes, length, &width, &height)) return nullptr;
-  if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
+  if (!SGImageSizeAllowed(width, height)) {
     LOGE("SGImageProcessor", "%s: image container claims %u x %u pixels; refused", path, width, height);
     return nullptr;
   }

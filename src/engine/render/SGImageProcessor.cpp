@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SGImageContainer.h"
+#include "SGImageHeaders.h"
 #include "SGImagePixels.h"
 #include "SGImageVariants.h"
 #include "ZRLog.h"
@@ -93,15 +94,34 @@ void packTo16Bits(SGImageBuffer* buffer) {
   buffer->resize(buffer->size / 2);
 }
 
+// Opens the bytes as a FreeImage memory stream and tells their type (FIF_UNKNOWN when they cannot be read).
+FREE_IMAGE_FORMAT openInMemory(std::vector<uint8_t>& bytes, Memory* memory) {
+  if (bytes.size() > UINT32_MAX) return FIF_UNKNOWN;
+  memory->reset(FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
+  return *memory ? FreeImage_GetFileTypeFromMemory(memory->get(), 0) : FIF_UNKNOWN;
+}
+
 std::unique_ptr<SGImageBuffer> decodeWithFreeImage(const SGImageProcessor& settings, std::vector<uint8_t>& bytes,
                                                    uint32_t flags, const std::string& path) {
-  if (bytes.size() > UINT32_MAX) return nullptr;
-  Memory memory(FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
-  if (!memory) return nullptr;
-  FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+  Memory memory;
+  FREE_IMAGE_FORMAT type = openInMemory(bytes, &memory);
   if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type)) return nullptr;
+  if (!SGImageFormatReadable(type)) {
+    LOGE("SGImageProcessor", "%s: %s images are not read", path.c_str(), FreeImage_GetFormatFromFIF(type));
+    return nullptr;
+  }
+  // A header that cannot be read fails as the file's decoding would; a size beyond the largest is refused.
+  uint64_t width = 0, height = 0;
+  if (!SGImageHeaderSize(type, memory.get(), bytes.data(), bytes.size(), &width, &height)) return nullptr;
+  if (!SGImageSizeAllowed(width, height)) {
+    LOGE("SGImageProcessor", "%s: %s image of %llu x %llu pixels refused", path.c_str(),
+         FreeImage_GetFormatFromFIF(type), static_cast<unsigned long long>(width),
+         static_cast<unsigned long long>(height));
+    return nullptr;
+  }
   Bitmap bitmap(FreeImage_LoadFromMemory(type, memory.get(), 0));
-  if (!bitmap) return nullptr;
+  if (!bitmap || !SGImageSizeAllowed(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get())))
+    return nullptr;
   unsigned loadedBpp = FreeImage_GetBPP(bitmap.get());
   bitmap = to32Bits(std::move(bitmap));
   if (!bitmap) {
@@ -119,26 +139,17 @@ std::unique_ptr<SGImageBuffer> decodeWithFreeImage(const SGImageProcessor& setti
   return buffer;
 }
 
-// FreeImage reading through an open FILE.
-unsigned DLL_CALLCONV readFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  return static_cast<unsigned>(fread(buffer, size, count, static_cast<FILE*>(handle)));
-}
-unsigned DLL_CALLCONV writeFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  return static_cast<unsigned>(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
-}
-int DLL_CALLCONV seekFile(fi_handle handle, long offset, int origin) {
-  return fseek(static_cast<FILE*>(handle), offset, origin);
-}
-long DLL_CALLCONV tellFile(fi_handle handle) { return ftell(static_cast<FILE*>(handle)); }
-
-bool readHeaderWithFreeImage(FILE* file, int32_t* width, int32_t* height) {
-  FreeImageIO io{readFile, writeFile, seekFile, tellFile};
-  FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromHandle(&io, file, 0);
-  if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(type)) return false;
-  Bitmap bitmap(FreeImage_LoadFromHandle(type, &io, file, FIF_LOAD_NOPIXELS));
-  if (!bitmap) return false;
-  *width = static_cast<int32_t>(FreeImage_GetWidth(bitmap.get()));
-  *height = static_cast<int32_t>(FreeImage_GetHeight(bitmap.get()));
+// The header size of a file FreeImage reads without its pixels.
+bool readHeaderWithFreeImage(std::vector<uint8_t>& bytes, int32_t* width, int32_t* height) {
+  Memory memory;
+  FREE_IMAGE_FORMAT type = openInMemory(bytes, &memory);
+  uint64_t headerWidth = 0, headerHeight = 0;
+  if (type == FIF_UNKNOWN || !SGImageFormatReadable(type) || !FreeImage_FIFSupportsNoPixels(type) ||
+      !SGImageHeaderSize(type, memory.get(), bytes.data(), bytes.size(), &headerWidth, &headerHeight) ||
+      headerWidth > INT32_MAX || headerHeight > INT32_MAX)
+    return false;
+  *width = static_cast<int32_t>(headerWidth);
+  *height = static_cast<int32_t>(headerHeight);
   return true;
 }
 
@@ -173,8 +184,13 @@ bool SGImageProcessor::readDimensions(const std::string& path, bool useVariants,
     *height = static_cast<int32_t>(containerHeight);
     return true;
   }
-  if (fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  return readHeaderWithFreeImage(file.get(), width, height);
+  // The bytes in memory let a header be checked against the file's length before the format's reader sees it.
+  try {
+    std::vector<uint8_t> bytes;
+    return readWholeFile(file.get(), &bytes) && readHeaderWithFreeImage(bytes, width, height);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool SGImageProcessor::isRetinaDisplay() {

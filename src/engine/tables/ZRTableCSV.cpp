@@ -47,7 +47,9 @@ ColumnType typeFromWord(const utf16& word) {
     const char16_t* word;
     ColumnType type;
   } kWords[] = {{u"int", ColumnType::Integer},  {u"integer", ColumnType::Integer}, {u"bool", ColumnType::Boolean},
-                {u"boolean", ColumnType::Boolean}, {u"real", ColumnType::Real},       {u"angle", ColumnType::Angle}};
+                {u"boolean", ColumnType::Boolean}, {u"real", ColumnType::Real},       {u"angle", ColumnType::Angle},
+                // The other type names the export writes.
+                {u"image", ColumnType::Image},     {u"sound", ColumnType::Sound}};
   for (const auto& entry : kWords) {
     if (utf16::compareBuffers<char16_t, char16_t, false>(word.c_str(), entry.word) == 0) return entry.type;
   }
@@ -183,14 +185,17 @@ bool ZRTable::loadCSV(const utf16& path, ColumnType defaultType, bool typeRow, b
 }
 
 // Separators outside double quotes become the two noncharacters; every line feed becomes a carriage return, and
-// the line feed of a carriage-return-line-feed pair goes. An unmatched quote runs to the end of the text.
+// the line feed of a carriage-return-line-feed pair goes. An unmatched quote runs to the end of the text. The two
+// noncharacters where the text itself holds them become U+FFFD, so that only the separators made here separate.
 void ZRTable::validateCSV(const utf16& in, utf16& out) {
   std::u16string_view text(in.c_str());
   std::u16string valid;
   bool quoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
-    if (c == u'"') {
+    if (c == kFieldSeparator || c == kRecordSeparator) {
+      c = 0xFFFD;
+    } else if (c == u'"') {
       quoted = !quoted;
     } else if (c == u'\n' && i > 0 && text[i - 1] == u'\r') {
       continue;

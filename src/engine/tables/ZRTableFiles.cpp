@@ -1,6 +1,7 @@
 // Loading and saving a table as a table file, and the steps between a table and the parse record.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,13 +35,26 @@ constexpr size_t kReadPiece = size_t(64) << 10;
 
 bool isTrailingSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Names are written as attribute values.
+// Names are written as attribute values. A reader turns a raw tab or line break there into a blank, so those
+// are written as character references, which it keeps.
 void escapeForXml(utf16& name) {
   static const struct {
     char16_t c;
     const char16_t* entity;
-  } kEntities[] = {{u'&', u"&amp;"}, {u'\'', u"&apos;"}, {u'"', u"&quot;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}};
+  } kEntities[] = {{u'&', u"&amp;"}, {u'\'', u"&apos;"}, {u'"', u"&quot;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"},
+                   {u'\t', u"&#9;"},  {u'\n', u"&#10;"},  {u'\r', u"&#13;"}};
   for (const auto& entity : kEntities) TableUtil::cellSubstitute(name, entity.c, entity.entity);
+}
+
+// A file holds at least one byte for each cell (or, without columns, each row) of the table it describes: counts
+// its text cannot hold would only make the table, and its next save, allocate without bound.
+bool countsFitText(const Table& record, size_t length) {
+  uint64_t rows = static_cast<uint64_t>(std::max(record.numRows, 0));
+  uint64_t columns = record.numCols >= 0 ? static_cast<uint64_t>(record.numCols) : record.columns.size();
+  if (rows * std::max<uint64_t>(columns, 1) <= length) return true;
+  LOGE("ZRTable", "table file of %s: %llu rows of %llu columns are more than its %zu bytes hold", record.name.utf8(),
+       static_cast<unsigned long long>(rows), static_cast<unsigned long long>(columns), length);
+  return false;
 }
 
 ColumnType columnTypeMadeFor(const Column& record) {
@@ -73,7 +87,8 @@ bool ZRTable::loadText(const char* text, size_t length) {
     return false;
   }
   auto parser = newParser();
-  return parser->initWithBuffer(text, static_cast<int>(length)) && createTable(parser.get());
+  return parser->initWithBuffer(text, static_cast<int>(length)) && countsFitText(parser->getTable(), length) &&
+         createTable(parser.get());
 }
 
 // The plaintext ends at its first zero byte and may carry trailing filler, which is trimmed.
@@ -111,7 +126,7 @@ bool ZRTable::loadDeciphering(const std::string& ciphertext) {
     if (upTo > given && !parser.readPiece(text + given, static_cast<int>(upTo - given), false)) return false;
     given = std::max(given, upTo);
   }
-  return parser.readPiece(text + given, 0, true) && createTable(&parser);
+  return parser.readPiece(text + given, 0, true) && countsFitText(parser.getTable(), given) && createTable(&parser);
 }
 
 bool ZRTable::loadUnecryptedTable(const utf16& path) {

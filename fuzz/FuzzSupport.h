@@ -1,0 +1,45 @@
+// What the fuzz harnesses share: inputs written to files for the readers that open files, and a check that stops
+// the run when a reader breaks a rule it promises. Linking it also sets every harness up before its first input
+// (LLVMFuzzerInitialize): the engine's log lines go nowhere, as the readers log every refusal and fuzzing makes
+// millions, and OpenAL opens its null device, as decoding needs no sound card.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zrfuzz {
+
+// A file of this process holding the input, ending in `suffix` (readers choose their decoder by it); rewritten
+// by each write and removed at exit.
+class InputFile {
+ public:
+  explicit InputFile(std::string suffix);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  const std::string& write(const uint8_t* data, size_t size);
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// A fresh folder of this process; empty() removes everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return m_path; }
+  void empty() const;
+
+ private:
+  std::string m_path;
+};
+
+// Aborts (a finding) with the message when `holds` is false.
+void require(bool holds, const char* message);
+
+}  // namespace zrfuzz
