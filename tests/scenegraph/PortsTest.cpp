@@ -1,5 +1,6 @@
 // Ports natively: the kinds a port does not convert to, text forms that need room, which setters mark, lazy
-// computation, and connections with the references they hold.
+// computation, connections with the references they hold, and the table of live nodes that script handles are
+// checked against.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <locale>
 #include <memory>
+#include <vector>
 
 #include "SGColorNode.h"
 #include "SGPorts.h"
@@ -261,3 +263,33 @@ TEST(PortsTest, AConnectionThatWouldCloseALoopIsRefused) {
 }
 
 }  // namespace
+
+// Handles and port tables find nodes through the table of live nodes: every node is found, by address and by its
+// serial, while it lives and never after, whatever order nodes come and go in.
+TEST(LiveNodesTest, EveryLiveNodeIsFoundAndNoneOnceGone) {
+  std::vector<std::unique_ptr<SGNode>> nodes;
+  for (int i = 0; i < 5000; ++i) nodes.push_back(std::make_unique<SGNode>());
+  std::vector<const void*> gone;
+  std::vector<uint64_t> serials;
+  // Removes every third node, from a scrambled starting point, so entries leave from the middle of probe runs.
+  for (size_t i = 7; i < nodes.size(); i += 3) {
+    gone.push_back(nodes[i].get());
+    serials.push_back(nodes[i]->serial());
+    nodes[i].reset();
+  }
+  for (int i = 0; i < 1000; ++i) nodes.push_back(std::make_unique<SGNode>());
+  for (const auto& node : nodes) {
+    if (!node) continue;
+    ASSERT_EQ(SGLiveNodeAt(node.get()), node.get());
+    ASSERT_EQ(SGLiveNode(node.get(), node->serial()), node.get());
+    ASSERT_EQ(SGLiveNode(node.get(), node->serial() + 1), nullptr);
+  }
+  for (size_t i = 0; i < gone.size(); ++i) {
+    // A new node may have taken the address; the serial of the one before never matches it.
+    EXPECT_EQ(SGLiveNode(gone[i], serials[i]), nullptr);
+    SGNode* atAddress = SGLiveNodeAt(gone[i]);
+    if (atAddress) EXPECT_NE(atAddress->serial(), serials[i]);
+  }
+  EXPECT_EQ(SGLiveNodeAt(nullptr), nullptr);
+  EXPECT_EQ(SGLiveNodeAt(&gone), nullptr);
+}

@@ -77,21 +77,20 @@ int portSetValue(lua_State* L) {
   return 0;
 }
 
+// The attribute object is the last argument. Its getNode is fetched and called as the scripts would, without
+// protection: an object that cannot be indexed, or a getNode that is missing, not callable or raising, raises in
+// the script that called.
 int portConnectToAttribute(lua_State* L) {
-  int object = argIndex(L, 1);
-  int portTable = argIndex(L, 2);
-  if (!portAt(L, portTable) || object == 0) return 0;
-  int type = lua_type(L, object);
-  if (type != LUA_TTABLE && type != LUA_TUSERDATA) return 0;
-  lua_getfield(L, object, zr::script::getNode);
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    return 0;
-  }
-  lua_pushvalue(L, object);
+  const int object = argIndex(L, 1);
+  if (object == 0)
+    lua_pushnil(L);
+  else
+    lua_pushvalue(L, object);
+  lua_getfield(L, -1, zr::script::getNode);
+  lua_insert(L, -2);
   ZRCallUnprotected(L, 1, 1);
-  // getNode ran script code: the port is looked up again in case its node went meanwhile.
-  SGPort* port = portAt(L, portTable);
+  // getNode ran script code: the port is looked up only now, in case its node went meanwhile.
+  SGPort* port = portAt(L, positionIndex(L, 1));
   SGAttributeNode* attribute = attributeNodeAt(L, -1);
   if (port && attribute && attribute->port()) port->setValue(attribute->port());
   lua_pop(L, 1);
@@ -103,8 +102,8 @@ int portConnectToAttribute(lua_State* L) {
 template <bool notify>
 int setUnpackedPortValue(lua_State* L) {
   // Indices past the arguments read as none, so nothing here depends on how many it was given.
-  SGPort* port = resolvePort(lua_touserdata(L, 1), lua_tonumber(L, 2), lua_tonumber(L, 3));
-  if (port) storeScriptValue(L, port, 4, notify, "SGPort:setValue unhandled type");
+  SGPort* port = resolvePort(lua_touserdata(L, 1), lua_tonumber(L, 2));
+  if (port) storeScriptValue(L, port, 3, notify, "SGPort:setValue unhandled type");
   return 0;
 }
 template int setUnpackedPortValue<true>(lua_State* L);

@@ -70,10 +70,9 @@ void pushPortNames(lua_State* L) {
 }
 
 // Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port name),
-// with its node (a light userdata) and the node's serial under two keys no script value equals.
+// with its node (a light userdata) under a key no script value equals.
 constexpr const char* kHandlePorts = "scenegraph.handlePorts";
 const char kNodeKey = 0;
-const char kSerialKey = 0;
 
 // The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
 // that the JIT compiles them into the script code that calls them; a C function there costs several times more.
@@ -82,10 +81,10 @@ const char kSerialKey = 0;
 //    node). A handle keeps the port tables it gave, by name, which spares the scripts a new table (and the
 //    collector its garbage) at every access, and the JIT a lookup of the name's id.
 //  - "setValue" of port tables hands any value but a table (a table means a connection, left to the C function
-//    of the port metatable) to the C function that marks or the one that stores, with the port table's three
+//    of the port metatable) to the C function that marks or the one that stores, with the port table's two
 //    fields unpacked.
 const char* const kScriptSideSource = R"lua(
-  local names, portMT, handlePorts, setmetatable, rawget, type, NODE, SERIAL = ...
+  local names, portMT, handlePorts, setmetatable, rawget, type, NODE = ...
   local function lookupFor(metatable)
     return function(handle, key)
       local ports = handlePorts[handle]
@@ -96,7 +95,7 @@ const char* const kScriptSideSource = R"lua(
       local id = names[key]
       if id == nil then return metatable[key] end
       if ports == nil then return nil end
-      local port = setmetatable({ ports[NODE], id, ports[SERIAL] }, portMT)
+      local port = setmetatable({ ports[NODE], id }, portMT)
       ports[key] = port
       return port
     end
@@ -105,7 +104,7 @@ const char* const kScriptSideSource = R"lua(
     return function(port, value, notify)
       if type(port) ~= "table" or type(value) == "table" then return generic(port, value, notify) end
       local set = notify and marking or storing
-      return set(rawget(port, 1), rawget(port, 2), rawget(port, 3), value)
+      return set(rawget(port, 1), rawget(port, 2), value)
     end
   end
   return lookupFor, setValueOver
@@ -127,8 +126,7 @@ void pushScriptSide(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   for (const char* name : {"setmetatable", "rawget", "type"}) lua_getglobal(L, name);
   lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
-  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
-  lua_call(L, 8, 2);
+  lua_call(L, 7, 2);
 }
 
 // Puts the Lua side of "setValue" in front of the port metatable's C function.
@@ -196,12 +194,9 @@ void pushNode(lua_State* L, SGNode* node) {
   int index = lua_gettop(L);
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   lua_pushvalue(L, index);
-  lua_createtable(L, 0, 2);
+  lua_createtable(L, 0, 1);
   lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
   lua_pushlightuserdata(L, node);
-  lua_rawset(L, -3);
-  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
-  lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
   lua_rawset(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
@@ -223,9 +218,9 @@ SGAttributeNode* attributeNodeAt(lua_State* L, int index) {
   return narrowed<SGAttributeNode>(nodeAt(L, index), SGAttributeNodeClass);
 }
 
-SGPort* resolvePort(const void* node, double id, double serial) {
-  if (!(id >= 0.0 && id < SGPortIDCount && serial >= 1.0 && serial < 0x1p53)) return nullptr;
-  SGNode* live = SGLiveNode(node, static_cast<uint64_t>(serial));
+SGPort* resolvePort(const void* node, double id) {
+  if (!(id >= 0.0 && id < SGPortIDCount)) return nullptr;
+  SGNode* live = SGLiveNodeAt(node);
   return live ? live->portForID(static_cast<SGPortID>(static_cast<int32_t>(id))) : nullptr;
 }
 
@@ -233,11 +228,10 @@ SGPort* portAt(lua_State* L, int index) {
   if (index == 0 || !lua_istable(L, index)) return nullptr;
   lua_rawgeti(L, index, 1);
   lua_rawgeti(L, index, 2);
-  lua_rawgeti(L, index, 3);
-  // Anything but a light userdata and two numbers reads as a null node or 0, which name no live node; a full
-  // userdata's block is no live node either.
-  SGPort* port = resolvePort(lua_touserdata(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1));
-  lua_pop(L, 3);
+  // Anything but a light userdata and a number reads as a null node or 0; an address where no node lives (a
+  // full userdata's block, another module's light userdata) names no port.
+  SGPort* port = resolvePort(lua_touserdata(L, -2), lua_tonumber(L, -1));
+  lua_pop(L, 2);
   return port;
 }
 

@@ -40,11 +40,13 @@ inline SGScene* sceneArg(lua_State* L, int k) {
   return zr::lua::toObject<SGScene>(L, zr::lua::argIndex(L, k), kSceneMT);
 }
 
-// The port a port table names ({node, port id, node serial}), or null when the table is no port table, its node
-// is gone or the node has no port of that id.
+// The port a port table names ({node, port id}), or null when the table is no port table, no node lives at its
+// address or the node has no port of that id. The two fields are all a port table holds, so one made for a node
+// that is gone names the node that may since have taken its address: never freed memory, but not necessarily
+// nothing. The functions of node handles check the node's serial and never reach such a newcomer.
 SGPort* portAt(lua_State* L, int index);
-// The same from the table's three fields.
-SGPort* resolvePort(const void* node, double id, double serial);
+// The same from the table's two fields.
+SGPort* resolvePort(const void* node, double id);
 
 // Stores the script value at `index` into the port by the port's value type (a value that does not fit changes
 // nothing); `notify` marks as the port's setter does. Types that take no script value write `unhandled` to
@@ -52,7 +54,7 @@ SGPort* resolvePort(const void* node, double id, double serial);
 void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const char* unhandled);
 
 // "setValue" of a port table for a value that is not a table, with the table unpacked by the Lua side of the
-// function: (node, port id, serial, value). The path every port set of every frame takes.
+// function: (node, port id, value). The path every port set of every frame takes.
 template <bool notify>
 int setUnpackedPortValue(lua_State* L);
 
