@@ -222,6 +222,64 @@ TEST_F(ModuleTest, EveryShapeOfPortTableReadsSetsAndConnects) {
   run("scene:delete()");
 }
 
+// node.x:setValue(v) right after the lookup takes a quicker way in than a port table kept and set later; both
+// must store, convert and mark alike.
+TEST_F(ModuleTest, NumberSetsActAlikeRightAfterTheLookupAndOnAKeptPortTable) {
+  std::string output = stdoutOf([&] {
+    check(R"lua(
+      scene, space = newScene()
+      -- node class, port, value, notify, what the port reads afterwards
+      local cases = {
+        { SG.spriteNode, "x", 2.75, true, 2.75 },
+        { SG.spriteNode, "x", 1e300, false, math.huge },
+        { SG.spriteNode, "blendingMode", 3.9, true, 3 },
+        { SG.spriteNode, "blendingMode", -2^40, false, -2147483648 },
+        { SG.spriteNode, "visible", 0, true, true },
+        { SG.arithmeticNode, "operation", 1.5, true, "1.5" },
+        { SG.imageLoaderNode, "name", 12, false, "12" },
+        { SG.spriteNode, "color", 1, true, nil },
+        { SG.arithmeticNode, "x", 1, true, nil },  -- a port name the node has no port for
+      }
+      local other = space:createNode(SG.arithmeticNode)
+      for i, c in ipairs(cases) do
+        local quick, kept = space:createNode(c[1]), space:createNode(c[1])
+        quick[c[2]]:setValue(c[3], c[4])
+        local port = kept[c[2]]
+        local _ = other.output  -- another lookup between
+        port:setValue(c[3], c[4])
+        expect("case " .. i .. " right after the lookup", quick[c[2]]:value(), c[5])
+        expect("case " .. i .. " kept", kept[c[2]]:value(), c[5])
+      end
+      -- marking: the arithmetic node's output follows a marked input only
+      local sum = space:createNode(SG.arithmeticNode)
+      sum.input2:setValue(1, true)
+      expect("first", sum.output:value(), 1)
+      sum.input1:setValue(5, false)
+      expect("stored unmarked", sum.output:value(), 1)
+      sum.input1:setValue(6, true)
+      expect("marked", sum.output:value(), 7)
+      -- a port table changed by the script after the lookup is set as it now reads
+      local port = sum.input1
+      port[1] = other.input1[1]
+      port:setValue(9, true)
+      expect("the node it names now", other.input1:value(), 9)
+      expect("not the one it came from", sum.output:value(), 7)
+      -- a node removed under its handle takes nothing, however it is set
+      local removed = space:createNode(SG.spriteNode)
+      space:removeNode(removed)
+      removed.x:setValue(3, true)
+      expect("removed", removed.x:value(), nil)
+      -- the FFI the quick way uses stays out of the scripts' reach
+      expect("no ffi global", ffi, nil)
+      expect("not loaded", package.loaded.ffi, nil)
+      expect("not required", (pcall(require, "ffi")), false)
+    )lua");
+  });
+  // The colour case, both ways: the general message, without a line end.
+  EXPECT_EQ(output, "SGPort:setValue unhandled typeSGPort:setValue unhandled type");
+  run("scene:delete()");
+}
+
 TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
   check(R"lua(
     scene, space = newScene()

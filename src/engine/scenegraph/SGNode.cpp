@@ -3,100 +3,71 @@
 #include <cstdint>
 #include <vector>
 
+#include "SGAddressSet.h"
+
 namespace {
 
-// Every node alive, by address, with its serial: an open-addressing table (linear probing, deletion by backward
-// shift), so that a script's handle or port table is checked with a probe or two, and by its address alone when a
-// port table gives no more. Serials count up from 1 and stay below 2^53 for any realistic run, so a node that
-// takes a freed address never carries the serial of a handle made for the one before.
-class LiveNodes {
- public:
-  void insert(const SGNode* node, uint64_t serial) {
-    if ((m_count + 1) * 2 > m_entries.size()) grow();
-    size_t i = home(node);
-    while (m_entries[i].node) i = next(i);
-    m_entries[i] = Entry{node, serial};
-    ++m_count;
-  }
+// Every node alive has a slot here. Its serial holds the slot's index in the low bits and how many nodes have had
+// the slot in the high bits, so a handle is checked with one array access, and a node that reuses a slot never
+// carries the serial of a handle made for an earlier one. Serials stay below 2^53, so the scripts can hold them
+// exactly as numbers.
+constexpr uint64_t kSlotBits = 26;
+constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
+constexpr uint64_t kLastGeneration = (uint64_t{1} << (53 - kSlotBits)) - 1;
 
-  void erase(const SGNode* node) {
-    if (m_entries.empty()) return;
-    size_t hole = home(node);
-    while (m_entries[hole].node != node) {
-      if (!m_entries[hole].node) return;
-      hole = next(hole);
-    }
-    // Entries after the hole whose probe passed through it move back into it, so every probe still ends at the
-    // first empty entry.
-    for (size_t i = next(hole); m_entries[i].node; i = next(i)) {
-      const size_t wanted = home(m_entries[i].node);
-      const bool wantsBeforeHole = hole <= i ? (wanted <= hole || wanted > i) : (wanted <= hole && wanted > i);
-      if (wantsBeforeHole) {
-        m_entries[hole] = m_entries[i];
-        hole = i;
-      }
-    }
-    m_entries[hole] = Entry{};
-    --m_count;
-  }
+struct Slot {
+  const SGNode* node;
+  uint64_t serial;
+};
 
-  // The serial of the live node at `address`, or 0.
-  uint64_t serialAt(const void* address) const {
-    if (m_entries.empty() || !address) return 0;
-    for (size_t i = home(address);; i = next(i)) {
-      const Entry& entry = m_entries[i];
-      if (entry.node == address) return entry.serial;
-      if (!entry.node) return 0;
-    }
-  }
-
- private:
-  struct Entry {
-    const SGNode* node = nullptr;
-    uint64_t serial = 0;
-  };
-
-  // Fibonacci hashing: the address's high product bits pick the entry.
-  size_t home(const void* address) const {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(address) * 0x9E3779B97F4A7C15ull) >> m_shift);
-  }
-  size_t next(size_t i) const { return (i + 1) & (m_entries.size() - 1); }
-
-  void grow() {
-    std::vector<Entry> old = std::move(m_entries);
-    const size_t size = old.empty() ? 64 : old.size() * 2;
-    m_entries.assign(size, Entry{});
-    m_shift = 64;
-    for (size_t s = size; s > 1; s >>= 1) --m_shift;
-    m_count = 0;
-    for (const Entry& entry : old)
-      if (entry.node) insert(entry.node, entry.serial);
-  }
-
-  std::vector<Entry> m_entries;
-  size_t m_count = 0;
-  int m_shift = 64;
+struct Registry {
+  std::vector<Slot> slots;
+  std::vector<uint64_t> free;
+  // Every node alive, by address, for the port tables of the scripts, which name their node by its address alone.
+  SGAddressSet addresses;
 };
 
 // Never destroyed, so that nodes released while the process exits (by a Lua state closed late) still find it.
-LiveNodes& liveNodes() {
-  static auto* live = new LiveNodes();
+Registry& registry() {
+  static auto* live = new Registry();
   return *live;
 }
 
-uint64_t g_lastSerial = 0;
-
-uint64_t enlist(const SGNode* node) {
-  const uint64_t serial = ++g_lastSerial;
-  liveNodes().insert(node, serial);
+// 0 (no handle ever matches it) in the unlikely case that every slot is taken.
+uint64_t claimSlot(const SGNode* node) {
+  Registry& r = registry();
+  r.addresses.insert(node);
+  uint64_t slot, generation = 1;
+  if (!r.free.empty()) {
+    slot = r.free.back();
+    r.free.pop_back();
+    generation = (r.slots[slot].serial >> kSlotBits) + 1;
+  } else if (r.slots.size() <= kSlotMask) {
+    slot = r.slots.size();
+    r.slots.push_back(Slot{});
+  } else {
+    return 0;
+  }
+  uint64_t serial = (generation << kSlotBits) | slot;
+  r.slots[slot] = Slot{node, serial};
   return serial;
+}
+
+void freeSlot(const SGNode* node, uint64_t serial) {
+  Registry& r = registry();
+  r.addresses.erase(node);
+  if (serial == 0) return;
+  uint64_t slot = serial & kSlotMask;
+  r.slots[slot].node = nullptr;
+  // A slot whose generations are used up is retired rather than let a serial repeat.
+  if ((serial >> kSlotBits) < kLastGeneration) r.free.push_back(slot);
 }
 
 }  // namespace
 
-SGNode::SGNode() : m_serial(enlist(this)) {}
+SGNode::SGNode() : m_serial(claimSlot(this)) {}
 
-SGNode::~SGNode() { liveNodes().erase(this); }
+SGNode::~SGNode() { freeSlot(this, m_serial); }
 
 void SGNode::addOutputPort(SGPort* port, SGPortValueType type) {
   port->m_owner = this;
@@ -111,11 +82,16 @@ void SGNode::addInputPort(SGPort* port, SGPortValueType type) {
 }
 
 SGNode* SGLiveNode(const void* address, uint64_t serial) {
-  if (serial == 0 || liveNodes().serialAt(address) != serial) return nullptr;
+  const Registry& r = registry();
+  uint64_t slot = serial & kSlotMask;
+  if (!address || serial == 0 || slot >= r.slots.size()) return nullptr;
+  const Slot& entry = r.slots[slot];
+  if (entry.node != address || entry.serial != serial) return nullptr;
   return static_cast<SGNode*>(const_cast<void*>(address));
 }
 
 SGNode* SGLiveNodeAt(const void* address) {
-  if (liveNodes().serialAt(address) == 0) return nullptr;
+  if (!registry().addresses.contains(address)) return nullptr;
   return static_cast<SGNode*>(const_cast<void*>(address));
 }
+

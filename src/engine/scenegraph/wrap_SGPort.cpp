@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "SGPortConversions.h"
 #include "ZRLuaCall.h"
 #include "ZRScriptInterface.h"
 #include "wrap_scenegraph.h"
@@ -108,6 +109,25 @@ int setUnpackedPortValue(lua_State* L) {
 }
 template int setUnpackedPortValue<true>(lua_State* L);
 template int setUnpackedPortValue<false>(lua_State* L);
+
+int32_t setNumberAtNode(double address, double serial, double id, double value, int32_t notify) {
+  // Any numbers may arrive (the FFI passes what the Lua side holds): only a live node's own address and serial
+  // name a node, and nothing is read at an address before the table of live nodes vouches for it.
+  if (!(address >= 1.0 && address < 0x1p53 && serial >= 1.0 && serial < 0x1p53)) return 0;
+  SGNode* node = SGLiveNode(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)),
+                            static_cast<uint64_t>(serial));
+  if (!node) return 0;
+  if (!(id >= 0.0 && id < SGPortIDCount)) return 1;
+  SGPort* port = node->portForID(static_cast<SGPortID>(static_cast<int32_t>(id)));
+  if (!port) return 1;
+  switch (port->valueType()) {
+    case SGPortValueType::NUMBER: put<SGNumberPort>(port, static_cast<float>(value), notify != 0); return 1;
+    case SGPortValueType::INTEGER: put<SGIntegerPort>(port, SGTruncateToInt32(value), notify != 0); return 1;
+    case SGPortValueType::BOOLEAN: put<SGBooleanPort>(port, true, notify != 0); return 1;
+    case SGPortValueType::NIL: return 1;
+    default: return 0;
+  }
+}
 
 void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const char* unhandled) {
   std::string_view text;

@@ -58,6 +58,12 @@ void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const 
 template <bool notify>
 int setUnpackedPortValue(lua_State* L);
 
+// Stores a number into the port `id` of the node at `address` (both as Lua numbers), as "setValue" of a port table
+// does, marking when `notify` is not 0. Called through the FFI by the Lua side of "setValue", so it takes no Lua
+// state, calls no script code and throws nothing. Answers 0, having done nothing, when no node with that serial
+// lives there or the port takes the number as text or not at all (the general path handles those); 1 otherwise.
+int32_t setNumberAtNode(double address, double serial, double id, double value, int32_t notify);
+
 // Lua integers are cut to 32 bits the way ports store numbers: truncated, with the nearest limit beyond the range.
 int32_t int32At(lua_State* L, int index);
 
