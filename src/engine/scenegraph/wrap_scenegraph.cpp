@@ -70,12 +70,11 @@ void pushPortNames(lua_State* L) {
 }
 
 // Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port name),
-// with, under keys no script value equals, its node as a light userdata and, for the FFI, the node's address and
-// serial as numbers (addresses stay below 2^47 and serials below 2^53, so both are exact).
+// holding at 1 its node as a light userdata and, for the FFI, at 2 and 3 the node's address and serial as numbers
+// (addresses stay below 2^47 and serials below 2^53, so both are exact). Those three sit in the table's own block
+// and its room for port names is made with it, so a lookup reads one stretch of memory.
 constexpr const char* kHandlePorts = "scenegraph.handlePorts";
-const char kNodeKey = 0;
-const char kAddressKey = 0;
-const char kSerialKey = 0;
+constexpr int kHandlePortRoom = 8;
 
 // The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
 // that the JIT compiles them into the script code that calls them; a C function there costs several times more.
@@ -91,16 +90,16 @@ const char kSerialKey = 0;
 //    other value but a table goes to the C function that marks or the one that stores, with the port table's two
 //    fields unpacked; a table value means a connection, left to the C function of the port metatable.
 const char* const kScriptSideSource = R"lua(
-  local names, portMT, handlePorts, setmetatable, rawget, type, NODE, ADDRESS, SERIAL, ffi, numberSetter = ...
+  local names, portMT, handlePorts, setmetatable, rawget, type, ffi, numberSetter = ...
   local last = setmetatable({}, { __mode = "k" })
   local setNumber = ffi and ffi.cast("int32_t (*)(double, double, double, double, int32_t)", numberSetter)
   local function note(port, ports)
-    last.port, last.node, last.address, last.serial = port, ports[NODE], ports[ADDRESS], ports[SERIAL]
+    last.port, last.node, last.address, last.serial = port, ports[1], ports[2], ports[3]
   end
   local function lookupFor(metatable)
     return function(handle, key)
       local ports = handlePorts[handle]
-      if ports ~= nil then
+      if ports ~= nil and type(key) == "string" then
         local port = ports[key]
         if port ~= nil then
           note(port, ports)
@@ -110,7 +109,7 @@ const char* const kScriptSideSource = R"lua(
       local id = names[key]
       if id == nil then return metatable[key] end
       if ports == nil then return nil end
-      local port = setmetatable({ ports[NODE], id }, portMT)
+      local port = setmetatable({ ports[1], id }, portMT)
       ports[key] = port
       note(port, ports)
       return port
@@ -172,10 +171,9 @@ void pushScriptSide(lua_State* L) {
   luaL_getmetatable(L, kPortMT);
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   for (const char* name : {"setmetatable", "rawget", "type"}) lua_getglobal(L, name);
-  for (const char* key : {&kNodeKey, &kAddressKey, &kSerialKey}) lua_pushlightuserdata(L, const_cast<char*>(key));
   pushFFI(L);
   lua_pushlightuserdata(L, reinterpret_cast<void*>(&setNumberAtNode));
-  lua_call(L, 11, 2);
+  lua_call(L, 8, 2);
 }
 
 // Puts the Lua side of "setValue" in front of the port metatable's C function.
@@ -243,16 +241,13 @@ void pushNode(lua_State* L, SGNode* node) {
   int index = lua_gettop(L);
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   lua_pushvalue(L, index);
-  lua_createtable(L, 0, 3);
-  lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
+  lua_createtable(L, 3, kHandlePortRoom);
   lua_pushlightuserdata(L, node);
-  lua_rawset(L, -3);
-  lua_pushlightuserdata(L, const_cast<char*>(&kAddressKey));
+  lua_rawseti(L, -2, 1);
   lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(node)));
-  lua_rawset(L, -3);
-  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
+  lua_rawseti(L, -2, 2);
   lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
-  lua_rawset(L, -3);
+  lua_rawseti(L, -2, 3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
