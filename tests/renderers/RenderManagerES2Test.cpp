@@ -118,6 +118,39 @@ TEST_F(RenderManagerES2, DrawsOfAnotherTextureBetweenKeepTheirPlaceInTheOrder) {
   second.freeImage();
 }
 
+// A node whose computation deletes a texture, as a text node does when it renders its text again: pulled while
+// quads of that texture wait to be drawn.
+class TextureDeletingNode : public SGNode {
+ public:
+  explicit TextureDeletingNode(SGImage image) : m_image(image) { addOutputPort(&output, SGPortValueType::NUMBER); }
+  void compute() override {
+    if (m_image.texture != 0) m_image.freeImage();
+  }
+  SGNumberPort output;
+
+ private:
+  SGImage m_image;
+};
+
+TEST_F(RenderManagerES2, QuadsOfATextureDeletedWhileTheyWaitAreDrawnWithIt) {
+  ES2Stage stage;
+  SGImage image = zrtest::makeImage(1, 1, {kRedPixel});
+  stage.sprite(20, 20, 8, 8, SGColor{1, 1, 1, 1})->image.setValue(image, true);
+  // A nested space drawn after the sprite pulls the node through its x.
+  auto* deleting = new TextureDeletingNode(image);
+  stage.space().addNode(deleting);
+  auto* nested = new SGOrtho2DSpace(nullptr, nullptr);
+  nested->width.setValue(64.0f);
+  nested->height.setValue(64.0f);
+  nested->near.setValue(-1.0f);
+  nested->far.setValue(1.0f);
+  nested->x.setValue(&deleting->output);
+  stage.space().addNode(nested);
+  stage.render();
+  EXPECT_FALSE(glIsTexture(image.texture));
+  EXPECT_EQ(stage.at(20, 20), kRedPixel);
+}
+
 TEST_F(RenderManagerES2, ADeletedCurrentTextureIsBoundAgain) {
   ES2Stage stage;
   SGImage image = zrtest::makeImage(1, 1, {{0, 255, 0, 255}});
