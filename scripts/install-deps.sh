@@ -19,6 +19,10 @@ packages=(
   libopenal-dev libsndfile1-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libplist-dev libcurl4-openssl-dev
+  # telemetry: Unicode letter classes, locale and time-zone names
+  libicu-dev
+  # the windowed tests: an X server of their own, driven by real X input
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja > /dev/null
 cmake --build build --target zrplayer
-[ $# -eq 0 ] && set -- --frames 600 --events games/demo/demo.events --screenshot build/demo.png games/demo
+[ $# -eq 0 ] && set -- --device 320x480@1 --frames 600 --events games/demo/demo.events --screenshot build/demo.png games/demo
 exec build/apps/zrplayer/zrplayer "$@"

@@ -3,7 +3,8 @@
 #   scripts/test.sh            the normal build, in build/
 #   scripts/test.sh --sanitize the AddressSanitizer + UndefinedBehaviorSanitizer build, in build-asan/
 #   scripts/test.sh --threads  the ThreadSanitizer build of the tests that run work on several threads (game
-#                              controllers, main queue, URL loading), in build-tsan/
+#                              controllers, main queue and loop, URL loading, the game view controller, deciphering,
+#                              table files, user defaults, the metrics store and uploads), in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,7 +20,8 @@ elif [ "${1:-}" = "--threads" ]; then
   build=build-tsan
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
-  targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest)
+  targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest ZRMainLoopTest shell_test data_tests tables_files_tests
+    ZRUserDefaultsTest TallyraDatabaseTest UploaderThreadTest TelemetryLifecycleTest ZRAnalyticsTest)
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
 export ALSOFT_DRIVERS=null

@@ -47,11 +47,8 @@ std::optional<BundleLayout> inspectBundle(const std::string& path, std::string* 
   std::set<std::string> projects;
   for (const auto& entry : fs::directory_iterator(layout.path, ec))
     if (entry.path().extension() == ".gameproj") projects.insert(entry.path().string());
-  if (projects.empty()) {
-    *error = "the bundle has no game project (a *.gameproj resource)";
-    return std::nullopt;
-  }
-  layout.projectPath = *projects.rbegin();
+  // A bundle without a game project still starts: the launch says so and the game loads nothing.
+  if (!projects.empty()) layout.projectPath = *projects.rbegin();
   return layout;
 }
 

@@ -9,7 +9,7 @@ namespace zrplayer {
 struct BundleLayout {
   std::string path;          // absolute
   std::string identifier;    // CFBundleIdentifier, or the folder's name
-  std::string projectPath;   // the last "*.gameproj" resource, by name
+  std::string projectPath;   // the last "*.gameproj" resource, by name; empty when there is none
   std::string engineScript;  // the first engine script the engine will try
 };
 

@@ -9,6 +9,9 @@ namespace {
 
 using Kind = ReplayEvent::Kind;
 
+// The largest window side a resize may ask for, in pixels.
+constexpr long kMaxWindowSide = 8192;
+
 bool readNumbers(std::istringstream& in, std::initializer_list<double*> targets) {
   for (double* target : targets)
     if (!(in >> *target)) return false;
@@ -40,6 +43,28 @@ std::string parseEvent(std::istringstream& in, ReplayEvent& event) {
     long code = -1;
     if (!(in >> code) || code < 0 || code > 6) return "orientation takes a code from 0 to 6";
     event.orientation = static_cast<unsigned>(code);
+  } else if (word == "focus" || word == "interruption") {
+    std::string which;
+    in >> which;
+    const bool focus = word == "focus";
+    const char* first = focus ? "lost" : "begin";
+    const char* second = focus ? "gained" : "end";
+    if (which != first && which != second) return word + " takes " + first + " or " + second;
+    event.kind = focus ? (which == first ? Kind::FocusLost : Kind::FocusGained)
+                       : (which == first ? Kind::InterruptionBegin : Kind::InterruptionEnd);
+  } else if (word == "background") {
+    event.kind = Kind::Background;
+  } else if (word == "foreground") {
+    event.kind = Kind::Foreground;
+  } else if (word == "memorywarning") {
+    event.kind = Kind::MemoryWarning;
+  } else if (word == "resize") {
+    event.kind = Kind::Resize;
+    long width = 0, height = 0;
+    if (!(in >> width >> height) || width < 1 || height < 1 || width > kMaxWindowSide || height > kMaxWindowSide)
+      return "resize takes a width and a height in pixels, each from 1 to " + std::to_string(kMaxWindowSide);
+    event.width = static_cast<int>(width);
+    event.height = static_cast<int>(height);
   } else if (word == "event") {
     event.kind = Kind::External;
     if (!(in >> event.name)) return "event takes a name";

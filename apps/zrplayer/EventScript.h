@@ -10,6 +10,12 @@
 //   FRAME play
 //   FRAME orientation CODE       a device orientation code, 0 to 6
 //   FRAME event NAME [VALUE...]  an external event with its texts
+//   FRAME focus lost|gained      the window loses or regains the focus
+//   FRAME background             the window is minimised
+//   FRAME foreground             the window is restored
+//   FRAME resize W H             the window becomes W x H pixels
+//   FRAME memorywarning          the system runs short of memory
+//   FRAME interruption begin|end an audio interruption starts or ends
 #pragma once
 
 #include <map>
@@ -20,12 +26,14 @@ namespace zrplayer {
 
 struct ReplayEvent {
   enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, Accel, SystemPause, BehaviorPause, Play,
-                    Orientation, External };
+                    Orientation, External, FocusLost, FocusGained, Background, Foreground, Resize, MemoryWarning,
+                    InterruptionBegin, InterruptionEnd };
   long frame = 0;
   Kind kind = Kind::Play;
   long long touchId = 0;
   double x = 0, y = 0, z = 0;
   unsigned orientation = 0;
+  int width = 0, height = 0;  // a resize's new size
   std::string name;
   std::vector<std::string> values;
 };

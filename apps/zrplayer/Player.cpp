@@ -1,23 +1,75 @@
 #include "Player.h"
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <thread>
+#include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "LaunchSequence.h"
 #include "Screenshot.h"
+#include "ZRApplication.h"
 #include "ZRBundle.h"
 #include "ZRClock.h"
-#include "ZRMainQueue.h"
-#include "ZRScreenInfo.h"
+#include "ZRGameViewController.h"
+#include "ZRPlayerPlugins.h"
+#include "ZRWindowEvents.h"
+#include "ZRWindowSurface.h"
 
 namespace zrplayer {
+
+namespace {
+
+bool hasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+double displayRefreshRate(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60;
+}
+
+}  // namespace
 
 Player::Player(const PlayerOptions& options, const BundleLayout& bundle, EventScript events)
     : m_options(options), m_bundle(bundle), m_events(std::move(events)) {}
 
 Player::~Player() {
-  if (m_state) ZR_DestroyState(m_state);
+  zrplatform::MainLoop& loop = zrplatform::mainLoop();
+  loop.setTickObserver(nullptr);
+  loop.setEventSource(nullptr);
+  m_controller.reset();
+  m_windowEvents.reset();
+}
+
+ZR_State* Player::state() const { return m_controller ? m_controller->gameState() : nullptr; }
+
+std::unique_ptr<zrshell::GLSurface> Player::makeSurface(std::string* error) {
+  zrplatform::MainLoop& loop = zrplatform::mainLoop();
+  const zrplatform::DeviceProfile& device = zrplatform::currentDevice();
+  std::string windowError;
+  if (!m_options.headless && hasDisplay()) {
+    if (auto window = zrshell::WindowSurface::create(device.pixelWidth(), device.pixelHeight(), "zrplayer",
+                                                     &windowError)) {
+      m_windowed = true;
+      zrplatform::clock::useReal();
+      loop.useRealDisplay(displayRefreshRate(window->window()));
+      return window;
+    }
+    fprintf(stderr, "zrplayer: %s; drawing off-screen\n", windowError.c_str());
+  }
+  // Headless, game time, the engine's clock and delayed work all follow the frame steps; a run of no set length
+  // keeps to real time.
+  zrplatform::clock::useVirtual();
+  loop.useVirtualDisplay(m_options.fps, !m_options.frames);
+  return zrshell::createOffscreenSurface(device.pixelWidth(), device.pixelHeight(), error);
 }
 
 bool Player::start(std::string* error) {
@@ -35,140 +87,125 @@ bool Player::start(std::string* error) {
     return false;
   }
   zrplatform::setMainBundle(m_bundle.path);
-  // Game time, the engine's clock and delayed work all follow the frame steps.
-  zrplatform::clock::useVirtual();
+  zrplatform::setCurrentDevice(m_options.device);
+  zrplatform::sharedApplication().reset();
+  m_reports = std::make_unique<LifecycleReports>();
 
-  m_state = ZR_NewState();
-  if (!m_state) {
+  const std::string saveDir = documents + "/";
+  m_controller = zrshell::ZRGameViewController::initWithSavePath(
+      &saveDir, [this](std::string* reason) { return makeSurface(reason); });
+  if (!m_controller) {
     *error = "could not create the engine state";
     return false;
   }
-  std::string saveDir = documents + "/";
-  ZR_Init(m_state, m_bundle.path.c_str(), saveDir.c_str());
-  // As the shell does: the game view exists once the engine is initialised, before the game is loaded.
-  createView();
-  ZR_LoadGame(m_state, m_bundle.projectPath.c_str());
-  ZR_LoadInitialScene(m_state);
-  int32_t width = 0, height = 0;
-  ZR_GetIntendedDisplaySize(m_state, &width, &height);
-  ZR_SetScreenSize(m_state, width, height);
-  ZR_Play(m_state);
+  m_controller->setPluginFactories(zrplugins::playerPluginFactories());
+  zrshell::EAGLGameView* view = m_controller->gameView();
+  if (!view) {
+    *error = "no OpenGL ES 2.0 context (" + m_controller->surfaceError() + ")";
+    return false;
+  }
+  m_surface = &view->surface();
+  view->setWillPresentHandler([this] {
+    if (m_frame == screenshotTarget()) saveScreenshot(m_frame);
+  });
+  zrplatform::MainLoop& loop = zrplatform::mainLoop();
+  if (m_windowed) {
+    m_windowEvents = std::make_unique<zrshell::WindowEvents>(static_cast<zrshell::WindowSurface&>(*m_surface),
+                                                             zrplatform::sharedApplication(), loop);
+    m_windowEvents->setView(view);
+    loop.setEventSource(m_windowEvents.get());
+  }
+  loop.setTickObserver(this);
+  launchGame(*m_controller, m_bundle.projectPath);
+  m_reports->gameStarted();
   return true;
 }
 
-void Player::createView() {
-  const zrplatform::ZRScreenInfo& screen = zrplatform::mainScreen();
-  const int width = static_cast<int>(screen.width * screen.scale);
-  const int height = static_cast<int>(screen.height * screen.scale);
-  m_view = createGameView(!m_options.headless, width, height, &m_viewError);
-  if (!m_view) fprintf(stderr, "zrplayer: no OpenGL ES 2.0 context (%s); the game plays undrawn\n", m_viewError.c_str());
+long Player::screenshotTarget() const {
+  if (m_options.screenshotFile.empty()) return 0;
+  if (m_options.screenshotFrame) return *m_options.screenshotFrame;
+  return m_options.frames ? *m_options.frames : 0;
+}
+
+void Player::tickWillStart() {
+  ++m_frame;
+  // An event at frame F comes after frame F was shown, before the next one.
+  for (const auto& event : m_events.eventsAt(m_frame - 1)) apply(event);
+}
+
+void Player::tickDidEnd() {
+  // A frame that was not drawn (paused, inactive, a rebuild) is saved as the framebuffer holds it.
+  if (m_frame == screenshotTarget() && m_savedFrame != m_frame && m_screenshotError.empty()) saveScreenshot(m_frame);
+  if (m_options.frames && m_frame >= *m_options.frames) zrplatform::mainLoop().quit();
+}
+
+long Player::run(const volatile bool* stop) {
+  zrplatform::MainLoop& loop = zrplatform::mainLoop();
+  if (!m_options.frames || *m_options.frames > 0) loop.run(stop);
+  // Without a set frame to save, the last frame, still in the framebuffer.
+  if (!m_options.screenshotFile.empty() && screenshotTarget() == 0 && m_frame > 0) saveScreenshot(m_frame);
+  return m_frame;
 }
 
 void Player::saveScreenshot(long frame) {
-  if (!m_view || m_options.screenshotFile.empty()) return;
-  if (writePNG(m_options.screenshotFile, m_view->width(), m_view->height(), m_view->readPixels(), &m_screenshotError))
+  if (!m_surface || m_options.screenshotFile.empty()) return;
+  m_surface->makeCurrent();
+  m_surface->bindFramebuffer();
+  if (writePNG(m_options.screenshotFile, m_surface->pixelWidth(), m_surface->pixelHeight(), m_surface->readPixels(),
+               &m_screenshotError))
     m_savedFrame = frame;
-}
-
-std::string Player::summary(long frames) const {
-  char played[96];
-  const bool windowed = m_view && m_view->description().find("window") != std::string::npos;
-  snprintf(played, sizeof played, "played %ld frames%s at %.0f fps", frames, windowed ? "" : " headless",
-           m_options.fps);
-  std::string line = std::string("zrplayer: ") + played;
-  if (!m_view) return line + "; nothing was drawn (" + m_viewError + ")";
-  line += " into " + m_view->description();
-  if (m_options.screenshotFile.empty()) return line + "; no frame was saved (--screenshot FILE saves one)";
-  if (!m_screenshotError.empty()) return line + "; no frame was saved";
-  if (m_savedFrame == 0) return line + "; no frame was saved: the frame asked for was never played";
-  return line + "; frame " + std::to_string(m_savedFrame) + " was written to " + m_options.screenshotFile;
-}
-
-void Player::pause(bool bySystem) {
-  if (m_pauseCount++ > 0) return;
-  if (bySystem)
-    ZR_SystemInitiatedPause(m_state);
-  else
-    ZR_BehaviorInitiatedPause(m_state);
-}
-
-void Player::play() {
-  if (m_pauseCount > 1) {
-    --m_pauseCount;
-    return;
-  }
-  m_pauseCount = 0;
-  ZR_Play(m_state);
 }
 
 void Player::apply(const ReplayEvent& event) {
   using Kind = ReplayEvent::Kind;
+  zrshell::EAGLGameView* view = m_controller->gameView();
+  zrplatform::Application& application = zrplatform::sharedApplication();
+  const zrshell::ViewTouch touch{event.touchId, event.x, event.y};
   switch (event.kind) {
-    case Kind::TouchDown:
-      m_touches.insert(event.touchId);
-      ZR_TouchDown(m_state, event.touchId, static_cast<int64_t>(m_touches.size()), event.x, event.y);
-      break;
-    case Kind::TouchMove:
-      ZR_TouchMoved(m_state, event.touchId, event.x, event.y);
-      break;
-    case Kind::TouchUp:
-      m_touches.erase(event.touchId);
-      ZR_TouchUp(m_state, event.touchId, static_cast<int64_t>(m_touches.size()), event.x, event.y);
-      break;
-    case Kind::TouchCancel:
-      m_touches.clear();
-      ZR_TouchCancel(m_state);
-      ZR_MouseUp(m_state, 0, 0);
-      break;
-    case Kind::Accel:
-      ZR_Accelerated(m_state, event.x, event.y, event.z);
-      break;
-    case Kind::SystemPause:
-      pause(true);
-      break;
-    case Kind::BehaviorPause:
-      pause(false);
-      break;
-    case Kind::Play:
-      play();
-      break;
-    case Kind::Orientation:
-      ZR_SetDeviceOrientation(m_state, event.orientation, 1);
-      break;
+    case Kind::TouchDown: view->touchesBegan({touch}); break;
+    case Kind::TouchMove: view->touchesMoved({touch}); break;
+    case Kind::TouchUp: view->touchesEnded({touch}); break;
+    case Kind::TouchCancel: view->resetTouches(); break;
+    case Kind::Accel: view->accelerometerDidAccelerate(event.x, event.y, event.z); break;
+    case Kind::SystemPause: m_controller->pauseInitiatedBySystem(true); break;
+    case Kind::BehaviorPause: m_controller->pauseInitiatedBySystem(false); break;
+    case Kind::Play: m_controller->play(); break;
+    case Kind::Orientation: ZR_SetDeviceOrientation(state(), event.orientation, 1); break;
     case Kind::External: {
       std::vector<const char*> values;
       for (const auto& value : event.values) values.push_back(value.c_str());
-      ZR_RaiseExternalEvent(m_state, event.name.c_str(), values.data(), static_cast<int32_t>(values.size()));
+      ZR_RaiseExternalEvent(state(), event.name.c_str(), values.data(), static_cast<int32_t>(values.size()));
       break;
     }
+    case Kind::FocusLost: application.resignActive(); break;
+    case Kind::FocusGained: application.becomeActive(); break;
+    case Kind::Background: application.enterBackground(); break;
+    case Kind::Foreground: application.enterForeground(); break;
+    case Kind::MemoryWarning: application.receiveMemoryWarning(); break;
+    case Kind::InterruptionBegin: view->beginInterruption(); break;
+    case Kind::InterruptionEnd: view->endInterruption(); break;
+    case Kind::Resize:
+      if (m_windowed) {
+        // The window's own resize event follows, as when a user drags its border.
+        SDL_SetWindowSize(static_cast<zrshell::WindowSurface*>(m_surface)->window(), event.width, event.height);
+      } else if (zrshell::resizeOffscreenSurface(*m_surface, event.width, event.height)) {
+        zrshell::handleSurfaceResize(*view, event.width, event.height);
+      }
+      break;
   }
 }
 
-long Player::run(const volatile bool* stop) {
-  const double step = 1.0 / m_options.fps;
-  const auto realStep = std::chrono::duration<double>(step);
-  auto next = std::chrono::steady_clock::now();
-  long frame = 0;
-  for (; !*stop && (!m_options.frames || frame < *m_options.frames); ++frame) {
-    if (m_view && !m_view->pollOpen()) break;
-    zrplatform::clock::advance(step);
-    // Work posted since the last frame (HTTP answers, music reports, ...) runs between frames.
-    zrplatform::mainQueue().drain();
-    for (const auto& event : m_events.eventsAt(frame)) apply(event);
-    // The scripts draw into the view's framebuffer during their update.
-    if (m_view) m_view->beginFrame();
-    if (m_pauseCount == 0) ZR_Update(m_state, step);
-    if (m_options.screenshotFrame == frame + 1) saveScreenshot(frame + 1);
-    if (m_view) m_view->endFrame();
-    // An open-ended run keeps to real time; a counted one runs as fast as it can.
-    if (!m_options.frames) {
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(realStep);
-      std::this_thread::sleep_until(next);
-    }
-  }
-  // By default the last frame, still in the framebuffer.
-  if (!m_options.screenshotFrame && frame > 0) saveScreenshot(frame);
-  return frame;
+std::string Player::summary(long frames) const {
+  char played[128];
+  snprintf(played, sizeof played, "played %ld frames%s at %.0f fps", frames, m_windowed ? "" : " headless",
+           1.0 / zrplatform::mainLoop().tickInterval());
+  std::string line = std::string("zrplayer: ") + played;
+  if (!m_surface) return line;
+  line += " into " + m_surface->description();
+  if (m_options.screenshotFile.empty()) return line + "; no frame was saved (--screenshot FILE saves one)";
+  if (!m_screenshotError.empty()) return line + "; no frame was saved";
+  if (m_savedFrame == 0) return line + "; no frame was saved: the frame asked for was never played";
+  return line + "; frame " + std::to_string(m_savedFrame) + " was written to " + m_options.screenshotFile;
 }
 
 }  // namespace zrplayer

@@ -1,54 +1,66 @@
-// Drives one engine state through a run: start-up, game load, then one update per frame on a virtual clock.
+// One run of a game bundle through the shell: the drawing surface (a window, or off-screen when headless), the
+// game view controller and its launch, then the main loop. Frames are the display's ticks counted from launch;
+// an events file is replayed at them, as the window would deliver its input, and one frame can be saved as a PNG.
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 
 #include "Bundle.h"
 #include "EventScript.h"
-#include "GameView.h"
+#include "LaunchSequence.h"
 #include "PlayerOptions.h"
 #include "ZREngine.h"
+#include "ZRMainLoop.h"
+
+namespace zrshell {
+class ZRGameViewController;
+class GLSurface;
+class WindowEvents;
+}
 
 namespace zrplayer {
 
-class Player {
+class Player : private zrplatform::TickObserver {
  public:
   Player(const PlayerOptions& options, const BundleLayout& bundle, EventScript events);
-  ~Player();
+  ~Player() override;
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Creates the state, the game view and loads the game; false (with a message) when the save folder cannot be
-  // made. Without a GL context the game still plays, drawing nothing.
+  // Makes the surface and the controller and launches the game; false (with a message) when the save folder,
+  // the engine state or any OpenGL ES 2.0 context cannot be made.
   bool start(std::string* error);
-  // Plays frames, each drawn into the view, until the frame count is reached, *stop becomes true or the window
-  // closes; returns the frames played.
+  // Runs the main loop until the frame count is reached, *stop becomes true or the window closes; returns the
+  // frames played.
   long run(const volatile bool* stop);
   // Why the screenshot asked for could not be written; empty when it was (or none was asked for).
   const std::string& screenshotError() const { return m_screenshotError; }
   // The closing line: how many frames were played, where they were drawn and where the screenshot went.
   std::string summary(long frames) const;
 
-  ZR_State* state() const { return m_state; }
+  ZR_State* state() const;
+  zrshell::ZRGameViewController* controller() const { return m_controller.get(); }
 
  private:
+  bool needsTicks() const override { return true; }
+  void tickWillStart() override;
+  void tickDidEnd() override;
+  std::unique_ptr<zrshell::GLSurface> makeSurface(std::string* error);
   void apply(const ReplayEvent& event);
-  void pause(bool bySystem);
-  void play();
-  void createView();
-  // Writes the frame just drawn as the screenshot, when one was asked for.
+  // The frame the screenshot is taken of, 0 while it is not known yet.
+  long screenshotTarget() const;
   void saveScreenshot(long frame);
 
   PlayerOptions m_options;
   BundleLayout m_bundle;
   EventScript m_events;
-  ZR_State* m_state = nullptr;
-  std::set<long long> m_touches;
-  int m_pauseCount = 0;
-  std::unique_ptr<GameView> m_view;
-  std::string m_viewError;
+  std::unique_ptr<LifecycleReports> m_reports;  // outlives the controller: exit is reported after teardown
+  std::unique_ptr<zrshell::ZRGameViewController> m_controller;
+  std::unique_ptr<zrshell::WindowEvents> m_windowEvents;
+  zrshell::GLSurface* m_surface = nullptr;  // owned by the controller's view
+  bool m_windowed = false;
+  long m_frame = 0;  // the tick under way, or the last one played
   long m_savedFrame = 0;
   std::string m_screenshotError;
 };

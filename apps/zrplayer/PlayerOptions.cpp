@@ -23,11 +23,23 @@ bool parseCount(const char* text, long least, long* count) {
   return true;
 }
 
+// --device WxH@S[:phone|:pad]: the device the game is tried on.
+bool parseDeviceOption(const char* text, PlayerOptions& options, std::string* error) {
+  std::string reason;
+  auto device = zrplatform::parseDeviceProfile(text, &reason);
+  if (!device) {
+    *error = "--device: " + reason;
+    return false;
+  }
+  options.device = *device;
+  return true;
+}
+
 }  // namespace
 
 const char* usageText() {
-  return "usage: zrplayer [--headless] [--frames N] [--fps F] [--events FILE] [--screenshot FILE "
-         "[--screenshot-frame N]] BUNDLE\n";
+  return "usage: zrplayer [--headless] [--device WxH@S[:phone|:pad]] [--frames N] [--fps F] [--events FILE] "
+         "[--screenshot FILE [--screenshot-frame N]] BUNDLE\n";
 }
 
 std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* error) {
@@ -82,6 +94,9 @@ std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* er
         return std::nullopt;
       }
       options.screenshotFrame = frame;
+    } else if (arg == "--device") {
+      const char* text = value("--device");
+      if (!text || !parseDeviceOption(text, options, error)) return std::nullopt;
     } else if (arg.rfind("--", 0) == 0) {
       *error = "unknown option " + arg;
       return std::nullopt;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ZRDeviceProfile.h"
+
 namespace zrplayer {
 
 struct PlayerOptions {
@@ -14,6 +16,7 @@ struct PlayerOptions {
   std::string eventsFile;
   std::string screenshotFile;             // a PNG of one frame is written here when given
   std::optional<long> screenshotFrame;    // 1 for the first frame; the last frame played when absent
+  zrplatform::DeviceProfile device;       // a phone of 320x480 points at scale 2 unless --device says otherwise
 };
 
 // Parses argv; on a usage error returns nullopt with the reason in *error.

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BenchSupport.h"
+#include "PGFParser.h"
 #include "PeerReporter.h"
 
 namespace {
@@ -74,22 +77,98 @@ void BareSAXParse(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * document().size()));
 }
 
+// The document's element events, recorded once: what the reader turns into script tables, without the XML.
+struct Event {
+  enum Kind { Start, End } kind;
+  std::string name;                                       // Start
+  std::vector<std::pair<std::string, std::string>> attributes;  // Start, values as libxml2 hands them over
+  std::string text;                                       // End: the element's character data
+};
+
+const std::vector<Event>& events() {
+  static const std::vector<Event> recorded = [] {
+    std::vector<Event> list;
+    std::vector<std::string> texts;
+    xmlSAXHandler handler{};
+    handler.getEntity = [](void*, const xmlChar* name) { return xmlGetPredefinedEntity(name); };
+    handler.startElement = [](void* list, const xmlChar* name, const xmlChar** attributes) {
+      Event event{Event::Start, reinterpret_cast<const char*>(name), {}, {}};
+      for (; attributes && attributes[0] && attributes[1]; attributes += 2)
+        event.attributes.emplace_back(reinterpret_cast<const char*>(attributes[0]),
+                                      reinterpret_cast<const char*>(attributes[1]));
+      static_cast<std::vector<Event>*>(list)->push_back(std::move(event));
+    };
+    handler.endElement = [](void* list, const xmlChar*) {
+      static_cast<std::vector<Event>*>(list)->push_back(Event{Event::End, {}, {}, {}});
+    };
+    handler.characters = [](void* list, const xmlChar* text, int length) {
+      auto& events = *static_cast<std::vector<Event>*>(list);
+      if (events.back().kind == Event::Start) events.back().text.append(reinterpret_cast<const char*>(text), length);
+    };
+    xmlSAXUserParseMemory(&handler, &list, document().data(), int(document().size()));
+    return list;
+  }();
+  return recorded;
+}
+
+// Builds the script tables from the recorded events with the reader's own table code: the share of a load that
+// no parser can take away.
+class Replay : public PGFParser {
+ public:
+  using PGFParser::PGFParser;
+  bool parse() override {
+    std::vector<const Event*> open;
+    for (const Event& event : events()) {
+      if (event.kind == Event::Start) {
+        pushElement(event.name.c_str(), int(event.attributes.size()));
+        for (const auto& [name, value] : event.attributes) setAttribute(name.c_str(), value.c_str());
+        open.push_back(&event);
+      } else {
+        const std::string& text = open.back()->text;
+        if (!text.empty() && !hasChildren()) setTextValue(text.data(), text.size());
+        open.pop_back();
+        popElement();
+      }
+    }
+    return true;
+  }
+};
+
+void PgfTablesAlone(benchmark::State& state) {
+  lua_State* L = engine().L();
+  events();
+  for (auto _ : state) {
+    Replay replay(L);
+    replay.parse();
+    if (!lua_istable(L, -1)) state.SkipWithError("the replay built no table");
+    lua_pop(L, 1);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * document().size()));
+}
+
 BENCHMARK(PgfLoadString)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
 BENCHMARK(BareSAXParse)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
+BENCHMARK(PgfTablesAlone)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  if (!zrbench::initializeInterleaved(argc, argv)) return 1;
   xmlInitParser();
   engine();
   printf("document: %zu bytes\n", document().size());
   zrbench::PeerReporter reporter({
       {"PgfLoadString", "BareSAXParse", "pgf.loadString of a 10 MB document against a bare SAX parse", 2.0,
        "at least 0.5x the bare parse's throughput"},
+      // The goal leaves the tables as much time as the parse itself: 1x. Building them alone, with no parsing,
+      // shows whether any reader could meet it.
+      {"PgfTablesAlone", "BareSAXParse", "building the same script tables alone (no XML) against the bare parse",
+       1.0, "within the 1x the load's goal leaves them"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printComparisons();
+  if (!reporter.printComparisons())
+    printf("Where the tables alone take more than the bare parse, the load's goal is out of reach of any reader: the "
+           "time is spent in the script engine's table and string stores that the design builds the document in.\n");
   benchmark::Shutdown();
   return 0;
 }

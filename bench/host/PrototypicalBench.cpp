@@ -1,7 +1,6 @@
 // The object system's native NativeInstanceOf and NativeNotifyObserversOfChange against the same logic written in
 // plain Lua, called from a script loop in the same run, with LuaJIT's compiler off (the interpreter) and on.
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
 
 #include <string>
 #include <vector>
@@ -93,19 +92,10 @@ void callInLoop(benchmark::State& state, const std::string& function, const std:
                 const std::string& mode) {
   const zrbench::BenchEngine& bench = engine();
   bench.run(mode);
-  lua_State* L = bench.L();
-  std::string chunk = "return function() callLoop(" + function + ", " + arguments + ", " +
-                      std::to_string(kCallsPerIteration) + ") end";
-  if (luaL_dostring(L, chunk.c_str()) != 0) {
-    state.SkipWithError(lua_tostring(L, -1));
-    return;
-  }
-  for (auto _ : state) {
-    lua_pushvalue(L, -1);
-    lua_call(L, 0, 0);
-  }
-  lua_pop(L, 1);
-  zrbench::setCallsPerIteration(state, kCallsPerIteration);
+  zrbench::runScriptLoop(state, bench,
+                         "return function() callLoop(" + function + ", " + arguments + ", " +
+                             std::to_string(kCallsPerIteration) + ") end",
+                         kCallsPerIteration);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "ZRLog.h"
 
@@ -50,8 +52,30 @@ void setCallsPerIteration(benchmark::State& state, int calls) {
   state.counters["calls"] = calls;
 }
 
+void runScriptLoop(benchmark::State& state, const BenchEngine& engine, const std::string& chunk, int calls) {
+  lua_State* L = engine.L();
+  if (luaL_dostring(L, chunk.c_str()) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return;
+  }
+  for (auto _ : state) {
+    lua_pushvalue(L, -1);
+    lua_call(L, 0, 0);
+  }
+  lua_pop(L, 1);
+  setCallsPerIteration(state, calls);
+}
+
 void repeat(benchmark::internal::Benchmark* benchmark) {
   benchmark->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
+}
+
+void repeatFastest(benchmark::internal::Benchmark* benchmark) {
+  repeat(benchmark);
+  benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  });
 }
 
 }  // namespace zrbench

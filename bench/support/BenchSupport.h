@@ -42,7 +42,14 @@ class BenchEngine {
 // Every benchmark reports how many calls one iteration makes in the counter "calls" (1 when absent).
 void setCallsPerIteration(benchmark::State& state, int calls);
 
+// Runs `chunk` in the engine, which returns a function, and calls that function once per iteration; each call
+// makes `calls` calls of what is measured.
+void runScriptLoop(benchmark::State& state, const BenchEngine& engine, const std::string& chunk, int calls);
+
 // Five repetitions whose median is compared, so a busy machine skews the pairs less.
 void repeat(benchmark::internal::Benchmark* benchmark);
+// The same, compared by the fastest repetition: for costs of some nanoseconds, which a busy spell on the machine
+// shifts even in the median.
+void repeatFastest(benchmark::internal::Benchmark* benchmark);
 
 }  // namespace zrbench

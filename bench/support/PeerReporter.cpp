@@ -57,14 +57,18 @@ double PeerReporter::nanosecondsPerCall(const std::string& name) const {
   return found == m_nanosecondsPerCall.end() ? -1.0 : found->second;
 }
 
-int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline, double goal) {
-  // Repetitions of the two benchmarks run interleaved, so a busy spell on the machine falls on both alike;
-  // flags given on the command line come later and win.
+bool initializeInterleaved(int argc, char** argv) {
+  // Repetitions of the benchmarks run interleaved, so a busy spell on the machine falls on a subject and its peer
+  // alike; flags given on the command line come later and win.
   std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
   args.insert(args.end(), argv + 1, argv + argc);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline, double goal) {
+  if (!initializeInterleaved(argc, argv)) return 1;
   char goalText[64];
   snprintf(goalText, sizeof goalText, "at most %.2fx", goal);
   PeerReporter reporter({{measured, baseline, measured + " / " + baseline, goal, goalText}});

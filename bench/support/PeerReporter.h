@@ -38,6 +38,10 @@ class PeerReporter : public benchmark::ConsoleReporter {
   std::map<std::string, int> m_rank;  // which kind of figure each time came from: min 3, median 2, single 1
 };
 
+// Initialises Google Benchmark from argv with the repetitions of all benchmarks interleaved; false when argv holds
+// an argument it does not know.
+bool initializeInterleaved(int argc, char** argv);
+
 // Initialises Google Benchmark from argv (repetitions interleaved), runs every benchmark, then prints `measured`
 // against `baseline` with the goal. Returns the process exit code.
 int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline, double goal);

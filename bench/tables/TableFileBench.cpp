@@ -102,8 +102,7 @@ BENCHMARK(bareExpatParse)->Apply(repeated);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!zrbench::initializeInterleaved(argc, argv)) return 1;
   printf("table file: %.2f MB of table XML, enciphered\n", input().plain.size() / 1e6);
   // Throughput is bytes over time: at least 0.4x the bare parse's throughput is at most 2.5x its time.
   zrbench::PeerReporter reporter({

@@ -160,6 +160,21 @@ bool ZRGLContext::makeCurrent() {
   return true;
 }
 
+bool ZRGLContext::resize(int width, int height) {
+  if (width < 1 || height < 1 || !makeCurrent()) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  m_impl->fbo.bindRenderbuffer(GL_RENDERBUFFER, m_impl->colorbuffer);
+  m_impl->fbo.renderbufferStorage(GL_RENDERBUFFER, kRGBA8, width, height);
+  if (glGetError() != GL_NO_ERROR) {
+    m_impl->fbo.renderbufferStorage(GL_RENDERBUFFER, kRGBA8, m_width, m_height);
+    return false;
+  }
+  m_width = width;
+  m_height = height;
+  return true;
+}
+
 std::vector<uint8_t> ZRGLContext::readPixels() const {
   std::vector<uint8_t> pixels(static_cast<size_t>(m_width) * m_height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

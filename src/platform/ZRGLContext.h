@@ -20,6 +20,9 @@ class ZRGLContext {
 
   // Makes this context current on the calling thread and binds its framebuffer.
   bool makeCurrent();
+  // Gives the framebuffer a new size (its pixels are undefined until drawn); false when the size is below 1 x 1
+  // or GL refuses it, leaving the old size.
+  bool resize(int width, int height);
   int esVersion() const { return m_esVersion; }
   int width() const { return m_width; }
   int height() const { return m_height; }

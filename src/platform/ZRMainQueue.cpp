@@ -9,20 +9,26 @@
 namespace zrplatform {
 
 void MainQueue::post(Task task) {
+  std::function<void()> wake;
   {
     std::lock_guard lock(m_mutex);
     m_ready.push_back(std::move(task));
+    wake = m_wake;
   }
   m_posted.notify_all();
+  if (wake) wake();
 }
 
 void MainQueue::postAfter(double delay, Task task) {
   double due = clock::monotonic() + (delay > 0 ? delay : 0);
+  std::function<void()> wake;
   {
     std::lock_guard lock(m_mutex);
     m_delayed.emplace(std::make_pair(due, m_postings++), std::move(task));
+    wake = m_wake;
   }
   m_posted.notify_all();
+  if (wake) wake();
 }
 
 void MainQueue::moveDueTasks() {
@@ -85,6 +91,18 @@ bool MainQueue::drainUntil(const std::function<bool()>& done, double timeout) {
 size_t MainQueue::pending() const {
   std::lock_guard lock(m_mutex);
   return m_ready.size() + m_delayed.size();
+}
+
+std::optional<double> MainQueue::nextDelayedDue() const {
+  std::lock_guard lock(m_mutex);
+  if (m_delayed.empty()) return std::nullopt;
+  return m_delayed.begin()->first.first;
+}
+
+std::function<void()> MainQueue::setWakeHandler(std::function<void()> wake) {
+  std::lock_guard lock(m_mutex);
+  std::swap(m_wake, wake);
+  return wake;
 }
 
 MainQueue& mainQueue() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace zrplatform {
@@ -32,6 +33,11 @@ class MainQueue {
 
   // Tasks waiting, due or not.
   size_t pending() const;
+  // When the first delayed task falls due (process clock), if there is one.
+  std::optional<double> nextDelayedDue() const;
+  // Called after every post, on the posting thread (the main loop uses it to end a wait); null for none.
+  // Answers the handler it replaces.
+  std::function<void()> setWakeHandler(std::function<void()> wake);
 
  private:
   void moveDueTasks();
@@ -42,6 +48,7 @@ class MainQueue {
   // Keyed by (due time, posting number) so that equal times keep their posting order.
   std::map<std::pair<double, unsigned long long>, Task> m_delayed;
   unsigned long long m_postings = 0;
+  std::function<void()> m_wake;
 };
 
 // The process's main queue; it lives until the process ends.

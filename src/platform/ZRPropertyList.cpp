@@ -32,6 +32,12 @@ PropertyList PropertyList::parse(const std::string& bytes) {
   return list;
 }
 
+PropertyList PropertyList::dictionary() {
+  PropertyList list;
+  list.m_root = plist_new_dict();
+  return list;
+}
+
 PropertyList PropertyList::load(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -47,6 +53,39 @@ PropertyList PropertyList::load(const std::string& path, std::string* error) {
 
 void* PropertyList::item(const std::string& key) const {
   return m_root ? plist_dict_get_item(static_cast<plist_t>(m_root), key.c_str()) : nullptr;
+}
+
+void PropertyList::set(const std::string& key, void* node) {
+  if (!m_root) m_root = plist_new_dict();
+  plist_dict_set_item(static_cast<plist_t>(m_root), key.c_str(), static_cast<plist_t>(node));
+}
+
+void PropertyList::setString(const std::string& key, const std::string& value) {
+  set(key, plist_new_string(value.c_str()));
+}
+
+// Negative numbers keep their two's-complement bits, which integer() reads back as they were.
+void PropertyList::setInteger(const std::string& key, int64_t value) {
+  set(key, plist_new_uint(static_cast<uint64_t>(value)));
+}
+
+void PropertyList::setBoolean(const std::string& key, bool value) { set(key, plist_new_bool(value ? 1 : 0)); }
+
+void PropertyList::setReal(const std::string& key, double value) { set(key, plist_new_real(value)); }
+
+void PropertyList::remove(const std::string& key) {
+  if (contains(key)) plist_dict_remove_item(static_cast<plist_t>(m_root), key.c_str());
+}
+
+std::string PropertyList::xml() const {
+  plist_t root = m_root ? static_cast<plist_t>(m_root) : plist_new_dict();
+  char* text = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(root, &text, &length);
+  std::string result = text ? std::string(text, length) : std::string();
+  plist_to_xml_free(text);
+  if (!m_root) plist_free(root);
+  return result;
 }
 
 std::optional<std::string> PropertyList::string(const std::string& key) const {
@@ -100,6 +139,18 @@ std::optional<int64_t> PropertyList::integer(const std::string& key) const {
   }
 }
 
+std::optional<double> PropertyList::real(const std::string& key) const {
+  plist_t node = item(key);
+  if (!node) return std::nullopt;
+  if (plist_get_node_type(node) == PLIST_REAL) {
+    double value = 0;
+    plist_get_real_val(node, &value);
+    return value;
+  }
+  auto number = integer(key);
+  return number ? std::optional(static_cast<double>(*number)) : std::nullopt;
+}
+
 std::optional<bool> PropertyList::boolean(const std::string& key) const {
   plist_t node = item(key);
   if (!node) return std::nullopt;
@@ -110,6 +161,50 @@ std::optional<bool> PropertyList::boolean(const std::string& key) const {
   }
   auto number = integer(key);
   return number ? std::optional(*number != 0) : std::nullopt;
+}
+
+PropertyList PropertyList::dictionary(const std::string& key) const {
+  PropertyList list;
+  plist_t node = item(key);
+  if (node && plist_get_node_type(node) == PLIST_DICT) list.m_root = plist_copy(node);
+  return list;
+}
+
+namespace {
+
+// Calls `visit` with each item of the array value `node`.
+template <class Visit>
+void eachArrayItem(plist_t node, Visit visit) {
+  if (!node || plist_get_node_type(node) != PLIST_ARRAY) return;
+  const uint32_t size = plist_array_get_size(node);
+  for (uint32_t i = 0; i < size; ++i) visit(plist_array_get_item(node, i));
+}
+
+}  // namespace
+
+std::vector<std::string> PropertyList::stringArray(const std::string& key) const {
+  std::vector<std::string> texts;
+  eachArrayItem(static_cast<plist_t>(item(key)), [&](plist_t entry) {
+    if (plist_get_node_type(entry) != PLIST_STRING) return;
+    char* value = nullptr;
+    plist_get_string_val(entry, &value);
+    texts.emplace_back(value ? value : "");
+    free(value);
+  });
+  return texts;
+}
+
+std::vector<std::string> PropertyList::dataArray(const std::string& key) const {
+  std::vector<std::string> blobs;
+  eachArrayItem(static_cast<plist_t>(item(key)), [&](plist_t entry) {
+    if (plist_get_node_type(entry) != PLIST_DATA) return;
+    char* bytes = nullptr;
+    uint64_t length = 0;
+    plist_get_data_val(entry, &bytes, &length);
+    blobs.emplace_back(bytes ? std::string(bytes, length) : std::string());
+    free(bytes);
+  });
+  return blobs;
 }
 
 }  // namespace zrplatform

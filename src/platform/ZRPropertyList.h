@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zrplatform {
 
@@ -19,15 +20,36 @@ class PropertyList {
   // Reads a file; an empty list (and a message in *error) when it is missing or not a property list.
   static PropertyList load(const std::string& path, std::string* error = nullptr);
   static PropertyList parse(const std::string& bytes);
+  // An empty dictionary, to be filled with the setters.
+  static PropertyList dictionary();
 
   bool valid() const { return m_root != nullptr; }
+  bool contains(const std::string& key) const { return item(key) != nullptr; }
   // Top-level dictionary values. Numbers read as text and text as numbers where that is exact.
   std::optional<std::string> string(const std::string& key) const;
   std::optional<int64_t> integer(const std::string& key) const;
   std::optional<bool> boolean(const std::string& key) const;
+  std::optional<double> real(const std::string& key) const;
+
+  // Top-level dictionary values; a list that is not valid becomes an empty dictionary first.
+  void setString(const std::string& key, const std::string& value);
+  void setInteger(const std::string& key, int64_t value);
+  void setBoolean(const std::string& key, bool value);
+  void setReal(const std::string& key, double value);
+  void remove(const std::string& key);
+  // The list as an XML property list.
+  std::string xml() const;
+  bool has(const std::string& key) const { return item(key) != nullptr; }
+  // A dictionary value, copied into a list of its own (an empty list when it is missing or not a dictionary).
+  PropertyList dictionary(const std::string& key) const;
+  // The texts of an array value, skipping items that are not texts (empty when it is missing or not an array).
+  std::vector<std::string> stringArray(const std::string& key) const;
+  // The bytes of each data item of an array value.
+  std::vector<std::string> dataArray(const std::string& key) const;
 
  private:
   void* item(const std::string& key) const;
+  void set(const std::string& key, void* node);
   void* m_root = nullptr;
 };
 

@@ -62,22 +62,26 @@ bool configure(Transfer& t) {
   if (r.url.find('\0') != std::string::npos) return false;
   std::string method = r.method.empty() ? "GET" : r.method;
   if (!isToken(method)) return false;
+  for (const auto& header : r.headers)
+    if (header.find_first_of("\r\n", 0, 3) != std::string::npos) return false;
   t.easy = curl_easy_init();
   if (!t.easy) return false;
   CURL* e = t.easy;
   curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
+  if (r.timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT, r.timeoutSeconds);
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   t.headers = curl_slist_append(nullptr, "Expect:");
+  for (const auto& header : r.headers) t.headers = curl_slist_append(t.headers, header.c_str());
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
   if (method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);

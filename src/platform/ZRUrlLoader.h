@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zrplatform {
 
@@ -11,6 +12,9 @@ struct UrlRequest {
   std::string url;
   std::string method;  // empty means GET
   std::string body;    // sent as it stands, even for methods that usually carry none
+  std::vector<std::string> headers{};  // "Name: value" lines added to the request; one holding CR, LF or NUL fails it
+  long timeoutSeconds = 0;           // the whole transfer's limit; 0 for none beyond the connect and idle limits
+  bool followRedirects = true;       // false: a 3xx answer is the response
 };
 
 struct UrlResponse {

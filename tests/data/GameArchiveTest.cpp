@@ -2,7 +2,6 @@
 // the current directory; nothing may land outside it, failures are reported and nothing is left open.
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
-#include <minizip/zip.h>
 
 #include <filesystem>
 #include <string>
@@ -10,28 +9,15 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "ZipArchive.h"
 #include "ZREngine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using Entries = std::vector<std::pair<std::string, std::string>>;  // name, contents ("" for a folder entry)
-
-// Writes a zip archive with the entries compressed, or stored as they are (their bytes can then be found in the file).
-void makeArchive(const std::string& path, const Entries& entries, bool compressed = false) {
-  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& [name, contents] : entries) {
-    ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                                  compressed ? Z_DEFLATED : 0, compressed ? Z_DEFAULT_COMPRESSION : 0),
-              ZIP_OK)
-        << name;
-    ASSERT_EQ(zipWriteInFileInZip(zip, contents.data(), unsigned(contents.size())), ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+using Entries = zrtest::ZipEntries;
+using zrtest::makeArchive;
 
 size_t openDescriptors() {
   return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));

@@ -4,6 +4,7 @@
 #include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -12,11 +13,13 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "OggVorbisWriter.h"
 
@@ -186,6 +189,16 @@ std::string renderOpenALToWaveFile(const std::string& prefix, const char* channe
   setenv("ALSOFT_DRIVERS", "wave", 1);
   atexit([] { unlink(file.c_str()); });
   return file;
+}
+
+void waitForWaveFile(const std::string& path) {
+  struct stat file {};
+  if (stat(path.c_str(), &file) != 0) return;
+  // The buffer is one block; each mix is far smaller than 8 KiB. Twice their sum has certainly flushed both.
+  const off_t target = file.st_size + 2 * (std::max<off_t>(file.st_blksize, 4096) + 8192);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (stat(path.c_str(), &file) == 0 && file.st_size < target && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 std::string writeLevelWave(const std::string& path, size_t count, int16_t level) {

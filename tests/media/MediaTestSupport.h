@@ -60,6 +60,11 @@ double mean(const std::vector<float>& samples, size_t begin, size_t end);
 // is removed when the process ends.
 std::string renderOpenALToWaveFile(const std::string& prefix, const char* channels, int rate);
 
+// Waits until everything the device had mixed by now is in the wave file at `path`, as the file keeps growing
+// while the device runs: the backend writes through a stdio buffer, so what it mixed lags by up to one buffer and
+// one mix. Gives up after five seconds (a device that writes nothing more).
+void waitForWaveFile(const std::string& path);
+
 // Reading what the wave backend wrote (16-bit little-endian samples).
 using Samples = std::vector<int16_t>;
 // The samples of `bytes` from byte `begin` to byte `end`.

@@ -104,9 +104,9 @@ TEST_F(SoundManagerWave, ThirtyThreeSoundsAtOnceTakeAllThirtyTwoVoices) {
   EXPECT_EQ(voices->freeSources().size(), 32u);
   EXPECT_EQ(sound.use_count(), 2);
 
-  // Read while the device runs: what it mixed up to a moment ago is in the file (the hum ended 0.2 s ago and the
-  // file lags by one stdio buffer at most). The device is not paused here, so the file keeps its header.
-  pauseFor(0.2);
+  // Read while the device runs, once the hum is in the file. The device is not paused here, so the file keeps its
+  // header.
+  zrtest::waitForWaveFile(kWaveFile);
   Samples samples = dataSamples(capture());
   // The loudest 100 ms window of each part: the single sound, then the 32 together.
   auto loudest = [&](size_t begin, size_t end) {

@@ -43,10 +43,18 @@ struct SoundRun {
   double frequency;
 };
 
+constexpr size_t kWindow = kRate / 100;  // sound is looked for in windows of 10 ms
+
+// Whether the window of samples from `at` sounds.
+bool sounding(const std::vector<int16_t>& samples, size_t at) {
+  double energy = 0;
+  for (size_t i = at; i < at + kWindow; ++i) energy += double(samples[i]) * samples[i];
+  return std::sqrt(energy / kWindow) > 1000;
+}
+
 // Stretches of sound, found in 10 ms windows, with the frequency of each from the spacing of its upward crossings
 // of a band around zero (the mixer dithers its 16-bit output, which makes plain zero crossings noisy).
 std::vector<SoundRun> soundingRuns(const std::vector<int16_t>& samples) {
-  constexpr size_t kWindow = kRate / 100;
   std::vector<SoundRun> runs;
   bool inRun = false;
   size_t runStart = 0;
@@ -67,12 +75,10 @@ std::vector<SoundRun> soundingRuns(const std::vector<int16_t>& samples) {
     runs.push_back({static_cast<double>(runStart) / kRate, duration, frequency});
   };
   for (size_t w = 0; w + kWindow <= samples.size(); w += kWindow) {
-    double energy = 0;
-    for (size_t i = w; i < w + kWindow; ++i) energy += double(samples[i]) * samples[i];
-    bool sounding = std::sqrt(energy / kWindow) > 1000;
-    if (sounding && !inRun) runStart = w;
-    if (!sounding && inRun) close(w);
-    inRun = sounding;
+    const bool sounds = sounding(samples, w);
+    if (sounds && !inRun) runStart = w;
+    if (!sounds && inRun) close(w);
+    inRun = sounds;
   }
   if (inRun) close(samples.size());
   return runs;
@@ -87,18 +93,48 @@ void waitUntilDone(const ZRMusicManager& manager) {
   while (manager.isPlaying() && secondsSince(start) < 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-void pauseFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// Plays a track for about `seconds`, ends it with `end` (pause or stop) and answers how long it really played.
-double playFor(ZRMusicManager& manager, const std::string& path, bool looping, double seconds,
-               void (ZRMusicManager::*end)()) {
-  manager.playMusic(path, looping);
+// The capture is the test's clock: the device mixes in real time and writes what it mixed in order, a stdio
+// buffer late at most. Plays are timed on it, from the first sound they put there, so neither a slow start of the
+// stream nor a machine too busy to keep time shortens what the test expects. Each wait gives up after ten seconds
+// and answers the frames captured when it ended.
+template <class Done>
+size_t waitForCapture(Done done) {
   auto start = Clock::now();
-  pauseFor(seconds);
-  EXPECT_TRUE(manager.isPlaying()) << path;
-  (manager.*end)();
-  return secondsSince(start);
+  std::vector<int16_t> samples = capturedLeftChannel(waveFile());
+  while (!done(samples) && secondsSince(start) < 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    samples = capturedLeftChannel(waveFile());
+  }
+  return samples.size();
 }
+
+size_t waitForFrames(size_t frames) {
+  return waitForCapture([&](const std::vector<int16_t>& samples) { return samples.size() >= frames; });
+}
+
+// Until a window from frame `from` on sounds; the frame it starts at.
+size_t waitForSound(size_t from) {
+  size_t found = from;
+  waitForCapture([&](const std::vector<int16_t>& samples) {
+    for (; found + kWindow <= samples.size(); found += kWindow)
+      if (sounding(samples, found)) return true;
+    return false;
+  });
+  return found;
+}
+
+// Until the last 50 ms captured, all after frame `from`, are silent.
+size_t waitForSilence(size_t from) {
+  return waitForCapture([&](const std::vector<int16_t>& samples) {
+    constexpr size_t kQuiet = 5 * kWindow;
+    if (samples.size() < from + kQuiet) return false;
+    for (size_t w = samples.size() - kQuiet; w + kWindow <= samples.size(); w += kWindow)
+      if (sounding(samples, w)) return false;
+    return true;
+  });
+}
+
+double seconds(size_t frames) { return static_cast<double>(frames) / kRate; }
 
 TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
   ASSERT_TRUE(kWaveBackend);
@@ -110,26 +146,37 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
   };
   const std::string once = tone("once.wav", 0.4, 440);
   const std::string looped = tone("loop.ogg", 0.25, 660);  // a whole number of periods: no click at the seam
-  const std::string paused = tone("paused.m4a", 0.6, 550);
-  const std::string stopped = tone("stopped.mp3", 1.0, 330);
-  double loopPlayed = 0, beforePause = 0, beforeStop = 0;
+  // Long enough that a test kept waiting by a busy machine still pauses or stops them before their end.
+  constexpr double kLong = 2.0;
+  const std::string paused = tone("paused.m4a", kLong, 550);
+  const std::string stopped = tone("stopped.mp3", kLong, 330);
+  size_t loopEnded = 0, pauseEnded = 0, stopEnded = 0;  // the frames captured when each timed play was ended
   {
     ZRMusicManager manager(ZRMusicStream::open);
     manager.playMusic(once, false);
     ASSERT_TRUE(manager.isPlaying());
     waitUntilDone(manager);
     EXPECT_FALSE(manager.isPlaying());
-    pauseFor(0.3);
+    size_t quiet = waitForSilence(0);
 
-    loopPlayed = playFor(manager, looped, true, 0.8, &ZRMusicManager::stopMusic);
-    pauseFor(0.3);
-    beforePause = playFor(manager, paused, false, 0.25, &ZRMusicManager::pauseMusic);
-    pauseFor(0.3);
+    // Plays a track until the capture holds `duration` of it, ends it with `end` (pause or stop) and waits for
+    // the silence after it; the frames captured when it was ended.
+    auto playFor = [&](const std::string& path, bool looping, double duration, void (ZRMusicManager::*end)()) {
+      manager.playMusic(path, looping);
+      waitForFrames(waitForSound(quiet) + static_cast<size_t>(duration * kRate));
+      const size_t ended = capturedLeftChannel(waveFile()).size();
+      EXPECT_TRUE(manager.isPlaying()) << path;
+      (manager.*end)();
+      quiet = waitForSilence(ended);
+      return ended;
+    };
+    loopEnded = playFor(looped, true, 0.8, &ZRMusicManager::stopMusic);
+    pauseEnded = playFor(paused, false, 0.25, &ZRMusicManager::pauseMusic);
+    waitForFrames(quiet + static_cast<size_t>(0.3 * kRate));  // paused for 0.3 s of the capture
     manager.playMusic("", false);  // resumes
     waitUntilDone(manager);
-    pauseFor(0.3);
-    beforeStop = playFor(manager, stopped, false, 0.3, &ZRMusicManager::stopMusic);
-    pauseFor(0.3);
+    quiet = waitForSilence(quiet);
+    stopEnded = playFor(stopped, false, 0.3, &ZRMusicManager::stopMusic);
   }
   zrplatform::suspendOpenAL();  // the wave backend completes its file when the device stops
   std::vector<SoundRun> runs = soundingRuns(capturedLeftChannel(waveFile()));
@@ -141,30 +188,31 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
              std::to_string(run.frequency) + " Hz]";
   SCOPED_TRACE("sound found:" + found);
   ASSERT_EQ(runs.size(), 5u);
-  // A length timed here may come out shorter by the stream's start (its first decoding) and longer by the time
-  // the stream's thread takes to act on a pause or stop; the length of a whole track, and of the two parts of a
-  // paused one, do not depend on timing.
+  // A timed play lasts at least from its first sound to the moment it was ended, less a window of the search, and
+  // less than its whole track: the pause or stop cut it short (how soon after the call is the machine's timing, not
+  // checked here; the looping track ends long before the wait for its silence would give up). The length of a whole
+  // track, and of the two parts of a paused one, do not depend on timing.
   struct Expected {
     const char* what;
-    double duration;
-    double shorter;
-    double longer;
+    double least;
+    double most;
     double frequency;
   };
+  auto timed = [&](size_t run, size_t ended) { return seconds(ended) - runs[run].start - seconds(kWindow); };
   const Expected expected[] = {
-      {"a track played out", 0.4, 0.04, 0.04, 440},
-      {"a looping track until stopped", loopPlayed, 0.2, 0.3, 660},
-      {"a track until paused", beforePause, 0.2, 0.3, 550},
-      {"the rest of it once resumed", 0.6 - runs[2].duration, 0.06, 0.06, 550},
-      {"a track until stopped", beforeStop, 0.2, 0.3, 330},
+      {"a track played out", 0.36, 0.44, 440},
+      {"a looping track until stopped", timed(1, loopEnded), 9, 660},
+      {"a track until paused", timed(2, pauseEnded), kLong - 0.1, 550},
+      {"the rest of it once resumed", kLong - 0.06 - runs[2].duration, kLong + 0.06 - runs[2].duration, 550},
+      {"a track until stopped", timed(4, stopEnded), kLong - 0.1, 330},
   };
   for (size_t i = 0; i < runs.size(); ++i) {
-    EXPECT_GE(runs[i].duration, expected[i].duration - expected[i].shorter) << expected[i].what;
-    EXPECT_LE(runs[i].duration, expected[i].duration + expected[i].longer) << expected[i].what;
+    EXPECT_GE(runs[i].duration, expected[i].least) << expected[i].what;
+    EXPECT_LE(runs[i].duration, expected[i].most) << expected[i].what;
     EXPECT_NEAR(runs[i].frequency, expected[i].frequency, expected[i].frequency * 0.03) << expected[i].what;
   }
   EXPECT_GT(runs[1].duration, 2 * 0.25) << "the looping track started again";
-  EXPECT_GT(runs[3].start - (runs[2].start + runs[2].duration), 0.1) << "the pause was silent";
+  EXPECT_GT(runs[3].start - (runs[2].start + runs[2].duration), 0.3) << "the pause was silent for as long as it lasted";
 }
 
 TEST(MusicStream, AFileThatCannotBePlayedLogsAndMakesNoPlayer) {

@@ -69,3 +69,31 @@ TEST(ZRDate, TheVirtualClockHoldsStillUntilAdvanced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZRDate, TheFrameClockIsSteadyAndDouble) {
+  zrplatform::clock::useVirtual();
+  const double start = ZRDate::getTime();
+  zrplatform::clock::advance(86400.0 * 3);  // three days in: a float would keep only 1/64 s
+  zrplatform::clock::advance(0.001);
+  EXPECT_NEAR(ZRDate::getTime() - start, 86400.0 * 3 + 0.001, 1e-6);
+  EXPECT_FLOAT_EQ(ZRDate::getTimeAsFloat(), static_cast<float>(ZRDate::getTime()));
+  zrplatform::clock::useReal();
+}
+
+TEST(ZRDate, SoftDatesSayHowLongAgo) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const double now = 1735689600.0;  // 2025-01-01 00:00 UTC
+  const std::pair<double, const char*> cases[] = {
+      {30, "Less than a minute ago"}, {90, "One minute ago"},     {150, "2 minutes ago"},
+      {5400, "One hour ago"},         {3 * 3600, "3 hours ago"},  {13 * 3600, "11:00"},
+      {30 * 3600, "Yesterday at 18:00"}, {3 * 86400, "3 days ago"}, {10 * 86400, "22 Dec 2024"},
+  };
+  for (const auto& [ago, text] : cases) EXPECT_EQ(ZRDate::softFormatDate(now - ago, now), text) << ago;
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace

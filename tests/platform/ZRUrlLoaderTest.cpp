@@ -82,4 +82,31 @@ TEST(ZRUrlLoader, AnswersEachRequestOnceOnTheMainQueue) {
   for (const auto& request : server.requests()) EXPECT_EQ(request.headers.count("expect"), 0u) << request.path;
 }
 
+TEST(ZRUrlLoader, SendsHeadersAndCanLeaveRedirectsUnfollowed) {
+  LoopbackHttpServer server(route);
+  UrlRequest withHeaders{server.url("/echo"), "POST", "x"};
+  withHeaders.headers = {"Content-Type: application/x-gzip", "X-Batch: 7"};
+  Outcome sent = load(withHeaders);
+  ASSERT_TRUE(sent.response.received);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].headers.at("content-type"), "application/x-gzip");
+  EXPECT_EQ(server.requests()[0].headers.at("x-batch"), "7");
+
+  const std::string smuggledHeaders[] = {"X-A: 1\r\nX-B: 2", "X-A: 1\n", std::string("X-A: 1\0X", 8)};
+  for (const auto& smuggled : smuggledHeaders) {
+    UrlRequest bad{server.url("/echo"), "GET", ""};
+    bad.headers = {smuggled};
+    Outcome refused = load(bad);
+    EXPECT_EQ(refused.completions, 1);
+    EXPECT_FALSE(refused.response.received);
+  }
+  EXPECT_EQ(server.requests().size(), 1u);
+
+  UrlRequest unfollowed{server.url("/moved"), "POST", "x"};
+  unfollowed.followRedirects = false;
+  Outcome redirected = load(unfollowed);
+  EXPECT_TRUE(redirected.response.received);
+  EXPECT_EQ(redirected.response.status, 302);
+}
+
 }  // namespace

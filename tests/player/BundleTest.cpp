@@ -37,7 +37,6 @@ TEST(Bundle, NamesWhatIsMissing) {
       {{}, "the bundle has no readable Info.plist"},
       {{{"Info.plist", "not a plist"}}, "the bundle has no readable Info.plist"},
       {{{"Info.plist", plist("")}, {"a.gameproj", ""}}, "the bundle has no engine script"},
-      {{{"Info.plist", plist("")}, {"engine.lua", ""}}, "the bundle has no game project"},
       {{{"Info.plist", plist("<key>CFBundleIdentifier</key><string>../escape</string>")}, {"engine.lua", ""}},
        "the bundle's CFBundleIdentifier \"../escape\" cannot name a folder"},
   };
@@ -51,4 +50,15 @@ TEST(Bundle, NamesWhatIsMissing) {
   std::string error;
   EXPECT_FALSE(zrplayer::inspectBundle("/nonexistent/bundle", &error));
   EXPECT_EQ(error, "the bundle /nonexistent/bundle is not a folder");
+}
+
+// A bundle without a game project still starts (the launch says so); it has no project path.
+TEST(Bundle, ABundleWithoutAGameProjectIsPlayable) {
+  TempDir dir;
+  dir.write("Info.plist", plist(""));
+  dir.write("engine.lua", "");
+  std::string error;
+  auto layout = zrplayer::inspectBundle(dir.str(), &error);
+  ASSERT_TRUE(layout) << error;
+  EXPECT_EQ(layout->projectPath, "");
 }

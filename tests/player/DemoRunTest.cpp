@@ -37,7 +37,8 @@ const std::vector<DemoRun>& demoRuns() {
 std::string playDemo(const DemoRun& demo, const TempDir& out, const std::string& file) {
   TempDir home;
   const std::string shot = (out.path() / file).string();
-  PlayerResult run = runPlayer("--headless --frames " + std::to_string(demo.frames) + " --events " + demo.events +
+  PlayerResult run = runPlayer("--headless --device 320x480@1 --frames " + std::to_string(demo.frames) +
+                                   " --events " + demo.events +
                                    " --screenshot " + shot + " " + ZR_DEMO_BUNDLE,
                                home.str());
   EXPECT_EQ(run.status, 0) << run.output;
@@ -79,7 +80,7 @@ TEST(DemoRun, ARelativeScreenshotNameIsTakenFromWhereThePlayerStarted) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("frame 2 was written to " + (out.path() / "shot.png").string()), std::string::npos)
       << run.output;
-  EXPECT_EQ(zrtest::readPNG((out.path() / "shot.png").string()).width, 320);
+  EXPECT_EQ(zrtest::readPNG((out.path() / "shot.png").string()).width, 640);  // the default device's pixels
 }
 
 }  // namespace

@@ -41,6 +41,25 @@ TEST(EventScript, ReadsEveryKindOfEventAtItsFrame) {
   EXPECT_TRUE(script.eventsAt(0).empty());
 }
 
+TEST(EventScript, ReadsTheWindowsEvents) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("1 focus lost\n1 focus gained\n2 background\n2 foreground\n3 resize 480 320\n"
+                           "4 memorywarning\n5 interruption begin\n5 interruption end\n",
+                           &error))
+      << error;
+  const std::vector<std::pair<long, std::vector<Kind>>> expected = {
+      {1, {Kind::FocusLost, Kind::FocusGained}}, {2, {Kind::Background, Kind::Foreground}}, {3, {Kind::Resize}},
+      {4, {Kind::MemoryWarning}}, {5, {Kind::InterruptionBegin, Kind::InterruptionEnd}}};
+  for (const auto& [frame, kinds] : expected) {
+    auto events = script.eventsAt(frame);
+    ASSERT_EQ(events.size(), kinds.size()) << frame;
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(events[i].kind, kinds[i]) << frame;
+  }
+  EXPECT_EQ(script.eventsAt(3)[0].width, 480);
+  EXPECT_EQ(script.eventsAt(3)[0].height, 320);
+}
+
 TEST(EventScript, NamesTheFirstBadLine) {
   struct Case {
     const char* text;
@@ -57,6 +76,11 @@ TEST(EventScript, NamesTheFirstBadLine) {
       {"1 event", "line 1: event takes a name"},
       {"1 jump", "line 1: unknown event \"jump\""},
       {"1 play now", "line 1: unexpected \"now\" after play"},
+      {"1 focus", "line 1: focus takes lost or gained"},
+      {"1 interruption start", "line 1: interruption takes begin or end"},
+      {"1 resize 0 10", "line 1: resize takes a width and a height in pixels, each from 1 to 8192"},
+      {"1 resize 9000 10", "line 1: resize takes a width and a height in pixels, each from 1 to 8192"},
+      {"1 background now", "line 1: unexpected \"now\" after background"},
   };
   for (const auto& c : cases) {
     EventScript script;

@@ -8,5 +8,6 @@ struct PlayerResult {
   std::string output;
 };
 
-// Runs the player with `arguments` (standard error joined to standard output), its saves kept under `home`.
+// Runs the player with `arguments` (standard error joined to standard output), its saves, caches and settings kept
+// under `home`.
 PlayerResult runPlayer(const std::string& arguments, const std::string& home);

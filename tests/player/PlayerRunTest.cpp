@@ -26,6 +26,10 @@ const char* kEngine = R"(
   function touchDown(x, y, id, count) print(string.format("down %d %d %d %d", x, y, id, count)) end
   function touchUp(x, y, id, count) print(string.format("up %d %d", id, count)) end
   function raiseExternalEvent(name, values) print("event " .. name .. " " .. table.concat(values, ",")) end
+  -- Each play resets the touches and tells the orientation.
+  function touchCancel() end
+  function mouseUp() end
+  function deviceOrientationChanged() end
   function shutdownEngine() print(string.format("updates %d time %.2f", frames, time)) end
 )";
 
@@ -39,16 +43,32 @@ TEST(PlayerRun, PlaysAGameThroughItsFramesAndEvents) {
   std::string events = bundle.write("events.txt",
                                     "2 touchdown 1 5 6\n2 touchdown 2 7 8\n3 touchup 1 5 6\n"
                                     "4 pause system\n4 event AppHibernateStart x y\n6 play\n");
-  PlayerResult run = runPlayer("--frames 10 --fps 20 --events " + events + " " + bundle.str(), home.str());
+  // A device as large as the game: the events' window pixels are the game's own units.
+  PlayerResult run =
+      runPlayer("--device 200x100@1 --frames 10 --fps 20 --events " + events + " " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"init\n", "project game.gameproj\n", "scene\nscreen 200x100\nplay\n", "down 5 6 1 1\n",
                            "down 7 8 2 2\n", "up 1 1\n", "pause\nevent AppHibernateStart x,y\n",
                            "zrplayer: played 10 frames headless at 20 fps"}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
-  // Frames 4 and 5 were paused: eight updates of 1/20 s.
-  EXPECT_NE(run.output.find("updates 8 time 0.40"), std::string::npos) << run.output;
+  // The first frame is played as the game starts, with no time gone; then ten ticks of 1/20 s, of which the two
+  // after frame 4 found the game paused: nine updates, 0.4 s.
+  EXPECT_NE(run.output.find("updates 9 time 0.40"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home.path() / "zestrel/t.game/Documents"));
+}
+
+TEST(PlayerRun, ABundleWithoutAGameProjectSaysSoAndStartsAllTheSame) {
+  TempDir bundle, home;
+  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.game</string></dict></plist>");
+  bundle.write("engine.lua", kEngine);
+  PlayerResult run = runPlayer("--frames 2 " + bundle.str(), home.str());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("the bundle has no game project (no \"gameproj\" resource)\nscene\nplay\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("\nproject "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 2 frames"), std::string::npos) << run.output;
 }
 
 TEST(PlayerRun, RefusesBadBundlesAndOptionsWithAClearMessage) {
@@ -68,8 +88,9 @@ TEST(PlayerRun, RefusesBadBundlesAndOptionsWithAClearMessage) {
 
 TEST(PlayerRun, PlaysTheDemo) {
   TempDir home;
-  PlayerResult run = runPlayer(std::string("--frames 130 --events ") + ZR_DEMO_BUNDLE + "/demo.events " + ZR_DEMO_BUNDLE,
-                      home.str());
+  PlayerResult run = runPlayer(
+      std::string("--device 320x480@1 --frames 130 --events ") + ZR_DEMO_BUNDLE + "/demo.events " + ZR_DEMO_BUNDLE,
+      home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("SUCCESS load engine from"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
@@ -116,20 +137,22 @@ Image readPNG(const std::string& path) {
 
 TEST(PlayerRun, TheScreenshotShowsTheDemosClearColourOfTheChosenFrame) {
   TempDir home, out;
-  // The demo logs its clear colour's red every 30 frames: frame 30 (0.50 s) and frame 60 (1.00 s).
-  for (const char* frameOption : {"--screenshot-frame 30 ", ""}) {
+  // The demo logs its clear colour's red every 30 updates. Its first update comes with the first frame, as the
+  // game starts and before the display's first tick: update 30 draws frame 29 (0.48 s), update 60 frame 59.
+  for (const char* frameOption : {"--screenshot-frame 29 ", ""}) {
     std::string shot = (out.path() / "frame.png").string();
     std::filesystem::remove(shot);
-    PlayerResult run = runPlayer(std::string("--frames 60 --screenshot ") + shot + " " + frameOption + ZR_DEMO_BUNDLE,
-                                 home.str());
+    PlayerResult run = runPlayer(
+        std::string("--device 320x480@1 --frames 59 --screenshot ") + shot + " " + frameOption + ZR_DEMO_BUNDLE,
+        home.str());
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string when = *frameOption ? "0.50" : "1.00";
+    const std::string when = *frameOption ? "0.48" : "0.98";
     std::smatch found;
     ASSERT_TRUE(std::regex_search(run.output, found, std::regex("demo: at " + when + " s .* red ([0-9.]+)")))
         << run.output;
     const double red = std::stod(found[1].str());
-    const std::string frame = *frameOption ? "30" : "60";
-    EXPECT_NE(run.output.find("zrplayer: played 60 frames headless at 60 fps into an off-screen 320x480 OpenGL ES 2.0 "
+    const std::string frame = *frameOption ? "29" : "59";
+    EXPECT_NE(run.output.find("zrplayer: played 59 frames headless at 60 fps into an off-screen 320x480 OpenGL ES 2.0 "
                               "framebuffer; frame " + frame + " was written to " + shot),
               std::string::npos)
         << run.output;
@@ -168,6 +191,7 @@ TEST(PlayerRun, ADisplayThatCannotBeOpenedLeavesThePlayerDrawingOffScreen) {
   PlayerResult run = runPlayer(std::string("--frames 2 ") + ZR_DEMO_BUNDLE, home.str());
   unsetenv("DISPLAY");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("played 2 frames headless at 60 fps into an off-screen 320x480"), std::string::npos)
+  // The default device, a phone of 320x480 points at scale 2.
+  EXPECT_NE(run.output.find("played 2 frames headless at 60 fps into an off-screen 640x960"), std::string::npos)
       << run.output;
 }

@@ -1,9 +1,12 @@
 // Text rendered into images: sizes and texture coordinates, where the ink lands (upright, aligned, in white), the
-// fonts that names stand for, the screen scale, and inputs that must give no image and leave nothing behind.
+// fonts that names stand for, the screen scale, inputs that must give no image and leave nothing behind, and text
+// wrapped over a counted number of lines.
 #include <GLES2/gl2.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -352,6 +355,44 @@ TEST_F(TextImage, InvalidUtf8IsDrawnNotRefused) {
   SGImage made = image(std::string("ok \xff\xfe end", 9), 12.0f);
   ASSERT_NE(made.texture, 0u);
   EXPECT_GT(inkOf(made).inside, 0u);
+}
+
+// The rows of an ARGB32 surface, from `firstRow` on, that carry any ink.
+int inkedRows(cairo_surface_t* surface, int firstRow) {
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  int rows = 0;
+  for (int y = firstRow; y < cairo_image_surface_get_height(surface); ++y) {
+    bool inked = false;
+    for (int x = 0; x < cairo_image_surface_get_width(surface) && !inked; ++x) inked = data[y * stride + x * 4 + 3];
+    rows += inked ? 1 : 0;
+  }
+  return rows;
+}
+
+TEST(TextLayoutLines, WrappedTextIsMeasuredAndCutAfterItsLastLineWithAnEllipsis) {
+  ZRTextLayout layout("one two three four five six seven eight nine ten", "Sans", 20.0);
+  uint32_t lineWidth = 0, lineHeight = 0;
+  layout.measureLine(&lineWidth, &lineHeight);
+  uint32_t all = layout.wrappedHeight(100);
+  EXPECT_GT(all, 3 * lineHeight);
+  EXPECT_EQ(layout.wrappedHeight(100, 2), 2 * lineHeight);
+  EXPECT_EQ(layout.wrappedHeight(lineWidth + 1), lineHeight);
+  // Over one line in a box with room for all: nothing below the first line, and the first line differs from the
+  // uncut text's (its end is an ellipsis).
+  ZRSurfacePtr cut = layout.render(100, all, Texture2D::AlignLeft, 1);
+  ZRSurfacePtr whole = layout.render(100, all, Texture2D::AlignLeft);
+  ASSERT_TRUE(cut && whole);
+  EXPECT_EQ(inkedRows(cut.get(), static_cast<int>(lineHeight)), 0);
+  EXPECT_GT(inkedRows(whole.get(), static_cast<int>(lineHeight)), 0);
+  int stride = cairo_image_surface_get_stride(cut.get());
+  EXPECT_NE(0, memcmp(cairo_image_surface_get_data(cut.get()), cairo_image_surface_get_data(whole.get()),
+                      static_cast<size_t>(stride) * lineHeight));
+  // Measuring on one line afterwards is not cut.
+  uint32_t again = 0, againHeight = 0;
+  layout.measureLine(&again, &againHeight);
+  EXPECT_EQ(again, lineWidth);
 }
 
 }  // namespace

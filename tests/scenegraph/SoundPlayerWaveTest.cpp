@@ -68,7 +68,7 @@ TEST_F(SoundPlayerWave, APlayerPlaysItsLoadersSoundAtItsVolumeAndPitch) {
     ASSERT_TRUE(player->playing.boolValue());
     updateUntilQuiet();
     EXPECT_FALSE(player->playing.boolValue());
-    pauseFor(0.2);  // the file lags the mix by one stdio buffer at most
+    zrtest::waitForWaveFile(kWaveFile);
     zrtest::Samples played = zrtest::writtenSince(before, zrtest::readFile(kWaveFile));
     ASSERT_GT(played.size(), kRate / 10u);
     if (c.hertz == 0) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "TableCells.h"
 #include "TableUtil.h"
@@ -81,6 +87,27 @@ TEST(TableCells, RealText) {
 }
 
 // "%lf" of a large value is hundreds of characters long; it must come out whole.
+// Reals are read exactly as the C library's strtod reads them in the "C" locale, bit for bit: printed reals, other
+// decimal forms, and texts that stop early.
+TEST(TableUtil, ReadRealMatchesStrtod) {
+  std::vector<std::string> texts = {"2.5",   "-0",     "-0.000000", ".5",      "-.25",    "1.",     "1.2.3",
+                                    "1e3",   "1.5E-2", "0x1p4",     " 7.25",   "+3.5",    "12abc",  "inf",
+                                    "-nan",  "",       "-",         ".",       "0.1",     "123456789012345678",
+                                    "9007199254740993", "0.30000000000000004", "1.7976931348623157e308"};
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    double value = std::ldexp(double(random() % (uint64_t(1) << 53)), int(random() % 80) - 60);
+    char printed[352];
+    snprintf(printed, sizeof printed, i % 2 ? "%lf" : "%.17g", i % 3 ? value : -value);
+    texts.push_back(printed);
+  }
+  for (const std::string& text : texts) {
+    double expected = strtod(text.c_str(), nullptr);
+    double read = TableUtil::readReal(text);
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " against " << expected;
+  }
+}
+
 TEST(TableCells, LargeRealsPrintInFull) {
   for (double value : {1e300, -1.7976931348623157e308, 123456789012345678901234567890.0}) {
     TableRealCell cell;

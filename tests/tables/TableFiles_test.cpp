@@ -259,6 +259,56 @@ TEST(TableFileReader, EncipheredFileIsTrimmedAndEndsAtItsFirstZeroByte) {
   }
 }
 
+// A table of every type over thousands of rows: its file is deciphered on several threads while it is parsed, and
+// its columns are read side by side.
+std::unique_ptr<ZRTable> largeTable() {
+  auto table = everyTypeTable();
+  const auto& texts = awkwardTexts();
+  const int rows = 12000;
+  table->setNumberOfRows(rows);
+  for (int row = 0; row < rows; ++row) {
+    const std::string& text = texts[size_t(row) % texts.size()];
+    table->setRowTitle(row, u16("row " + std::to_string(row)));
+    table->setCellValue(row, 0, u16(text + "," + std::to_string(row)));
+    table->setCellValue(row, 1, row * 37 - 5000);
+    table->setCellValue(row, 2, row * 0.001 - 3.25);
+    table->setCellValue(row, 3, row % 2);
+    table->setCellValue(row, 4, row % 720 * 0.5);
+    table->setCellValue(row, 5, u16("img\\" + std::to_string(row % 97) + ".png"));
+    table->setCellValue(row, 6, u16(text));
+  }
+  return table;
+}
+
+TEST(TableFileReader, LargeEncipheredFilesAreReadWhileTheyAreDeciphered) {
+  TempDir dir;
+  auto table = largeTable();
+  std::string plain = mirror(table->getFileStream());
+  ASSERT_GT(plain.size(), size_t(1) << 20) << "large enough for the deciphering to be shared out";
+  // White space and a zero byte that fall across the pieces the file is deciphered and parsed in.
+  const std::string blanks(300000, ' ');
+  for (const std::string& filler : {blanks + "\n\r\t", blanks + std::string("\0<garbage>", 10) + blanks}) {
+    std::string path = dir.write("large.table", encipher(plain, filler));
+    ZRTable loaded;
+    ASSERT_TRUE(loaded.loadTable(u16(path)));
+    EXPECT_EQ(describe(loaded), describe(*table));
+  }
+}
+
+// The parser is given the same text whether the file is deciphered first or while it is parsed: a document that
+// does not end reports the same line.
+TEST(TableFileReader, LargeEncipheredFilesReportTheLineOfTheirTrimmedText) {
+  TempDir dir;
+  std::string plain = mirror(largeTable()->getFileStream());
+  plain.resize(plain.rfind("</columns>") + std::string("</columns>").size());  // ends in text, not white space
+  ZRTable whole;
+  std::string expected = stdoutOf([&] { EXPECT_FALSE(whole.loadTableWithBuffer(u16(plain))); });
+  ASSERT_NE(expected.find("TableParser Error"), std::string::npos) << expected;
+  std::string path = dir.write("unfinished.table", encipher(plain, std::string(200000, '\n')));
+  ZRTable streamed;
+  EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(streamed.loadTable(u16(path))); }), expected);
+}
+
 TEST(TableFileReader, PlainFileEndsAtItsFirstZeroByte) {
   TempDir dir;
   std::string golden = readFile(zrtest::fixturePath("tables/golden.xml"));

@@ -51,9 +51,10 @@ Path pathOf(const ZRTable& result) {
   return path;
 }
 
-Path find(const ZRTable& g, std::pair<int, int> start, std::pair<int, int> goal, int topology, bool* found = nullptr) {
+Path find(const ZRTable& g, std::pair<int, int> start, std::pair<int, int> goal, int topology, bool* found = nullptr,
+          ZRAI::OpenKeys keys = ZRAI::OpenKeys::Packed) {
   auto result = resultTable();
-  bool ok = ZRAI::findPath(g, *result, start.first, start.second, goal.first, goal.second, topology);
+  bool ok = ZRAI::findPath(g, *result, start.first, start.second, goal.first, goal.second, topology, nullptr, keys);
   if (found) *found = ok;
   EXPECT_EQ(ok, result->numberOfRows() > 0);
   return pathOf(*result);
@@ -94,6 +95,7 @@ TEST(ZRAIPaths, KnownAnswersOnSmallGrids) {
     SCOPED_TRACE(c.name);
     auto g = grid(c.values);
     EXPECT_EQ(find(*g, c.start, c.goal, c.topology), c.expected);
+    EXPECT_EQ(find(*g, c.start, c.goal, c.topology, nullptr, ZRAI::OpenKeys::Wide), c.expected);
   }
 }
 
@@ -200,6 +202,7 @@ TEST(ZRAIPaths, MatchTheReferenceSearchOnRandomGrids) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     std::optional<Path> expected = ReferenceSearch{*g, columns, rows}.run(start, goal, topology);
     EXPECT_EQ(find(*g, start, goal, topology), expected.value_or(Path()));
+    EXPECT_EQ(find(*g, start, goal, topology, nullptr, ZRAI::OpenKeys::Wide), expected.value_or(Path()));
     paths += expected.has_value();
   }
   EXPECT_GE(paths, 12) << "most grids should have a path";

@@ -108,6 +108,12 @@ TEST(Utf16, FromUtf8) {
     utf16 text(input.get());
     EXPECT_EQ(units(text), c.units) << c.input;
     EXPECT_EQ(mirror(text), c.mirror) << c.input;
+    // Text of a known length ends at a zero byte, and replaces what a text held before.
+    std::string withTail = c.input + std::string("\0tail", 5);
+    utf16 reused("a previous, longer text \xF0\x9F\x98\x80");
+    reused.assignUtf8(withTail);
+    EXPECT_EQ(units(reused), c.units) << c.input;
+    EXPECT_EQ(mirror(reused), c.mirror) << c.input;
   }
 }
 

@@ -53,6 +53,17 @@ std::string validUtf8(const std::string& text) {
   return result;
 }
 
+// Sets the whole text, wrapped to `width` pixels, in the layout.
+void setWrapped(PangoLayout* layout, const std::string& text, uint32_t width, int maxLines) {
+  pango_layout_set_single_paragraph_mode(layout, FALSE);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  pango_layout_set_width(layout, static_cast<int>(width) * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  // A negative height counts lines; the ellipsis marks where the text was cut.
+  pango_layout_set_ellipsize(layout, maxLines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(layout, maxLines > 0 ? -maxLines : -1);
+}
+
 }  // namespace
 
 // Measuring and drawing both go through cairo image surfaces, so both see the same font options (hinted metrics
@@ -91,6 +102,7 @@ void ZRTextLayout::measureLine(uint32_t* width, uint32_t* height) const {
   line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
   PangoLayout* layout = m_impl->layout;
   pango_layout_set_width(layout, -1);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
   pango_layout_set_single_paragraph_mode(layout, TRUE);
   pango_layout_set_text(layout, line.data(), static_cast<int>(line.size()));
   PangoRectangle logical;
@@ -99,17 +111,15 @@ void ZRTextLayout::measureLine(uint32_t* width, uint32_t* height) const {
   *height = static_cast<uint32_t>(std::ceil(static_cast<double>(std::max(logical.height, 0)) / PANGO_SCALE));
 }
 
-ZRSurfacePtr ZRTextLayout::render(uint32_t width, uint32_t height, Texture2D::TextAlignment alignment) const {
+ZRSurfacePtr ZRTextLayout::render(uint32_t width, uint32_t height, Texture2D::TextAlignment alignment,
+                                  int maxLines) const {
   ZRSurfacePtr surface(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   PangoLayout* layout = m_impl->layout;
   cairo_t* cr = cairo_create(surface.get());
   pango_cairo_update_layout(cr, layout);
-  pango_layout_set_single_paragraph_mode(layout, FALSE);
-  pango_layout_set_text(layout, m_impl->text.data(), static_cast<int>(m_impl->text.size()));
-  pango_layout_set_width(layout, static_cast<int>(width) * PANGO_SCALE);
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  setWrapped(layout, m_impl->text, width, maxLines);
   pango_layout_set_alignment(layout, alignment == Texture2D::AlignLeft    ? PANGO_ALIGN_LEFT
                                      : alignment == Texture2D::AlignRight ? PANGO_ALIGN_RIGHT
                                                                           : PANGO_ALIGN_CENTER);
@@ -118,6 +128,14 @@ ZRSurfacePtr ZRTextLayout::render(uint32_t width, uint32_t height, Texture2D::Te
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
   return surface;
+}
+
+uint32_t ZRTextLayout::wrappedHeight(uint32_t width, int maxLines) const {
+  PangoLayout* layout = m_impl->layout;
+  setWrapped(layout, m_impl->text, width, maxLines);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return static_cast<uint32_t>(std::ceil(static_cast<double>(std::max(logical.height, 0)) / PANGO_SCALE));
 }
 
 std::string ZRTextLayout::resolvedFontName(const std::string& fontName) {

@@ -26,8 +26,11 @@ class ZRTextLayout {
   void measureLine(uint32_t* width, uint32_t* height) const;
   // A width × height ARGB32 surface with the text drawn in white from its top-left corner, wrapped at word
   // (else character) boundaries to the width and aligned within it; null when cairo cannot make the surface.
-  // Sides are at most the largest texture side (so the width in pango units fits an int).
-  ZRSurfacePtr render(uint32_t width, uint32_t height, Texture2D::TextAlignment alignment) const;
+  // Sides are at most the largest texture side (so the width in pango units fits an int). With `maxLines` above
+  // 0 the text stops after that many lines, the last ending in an ellipsis when some is left out.
+  ZRSurfacePtr render(uint32_t width, uint32_t height, Texture2D::TextAlignment alignment, int maxLines = 0) const;
+  // The height in whole pixels (rounded up) of the text as render() sets it in `width` pixels.
+  uint32_t wrappedHeight(uint32_t width, int maxLines = 0) const;
 
   // The face fontconfig picks for `fontName` (as pango describes it, size left out): what the name stands for.
   static std::string resolvedFontName(const std::string& fontName);

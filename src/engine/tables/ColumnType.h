@@ -15,3 +15,9 @@ enum class ColumnType : int32_t {
 };
 
 inline constexpr int32_t kLastColumnType = 7;
+
+// The type a column made with `type` (not negative) gets: Undefined and values past Sound make a Text column.
+inline constexpr ColumnType madeColumnType(ColumnType type) {
+  auto value = static_cast<int32_t>(type);
+  return value == 0 || value > kLastColumnType ? ColumnType::Text : type;
+}

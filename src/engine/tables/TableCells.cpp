@@ -27,14 +27,14 @@ void TableCell<T>::jsonEscapedValue(utf16& out) const {
 
 namespace {
 
-bool isAscii(const std::string& text) {
+bool isAscii(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
 }
 
-bool isAsciiFalse(const std::string& text) {
+bool isAsciiFalse(std::string_view text) {
   static const char kFalse[] = "false";
   if (text.size() != sizeof kFalse - 1) return false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -58,11 +58,11 @@ void TableIntCell::setValue(const utf16& text) {
 }
 
 // ASCII texts are read here directly; others go through the folded comparison of setValue.
-void TableIntCell::setUtf8Value(const std::string& text) {
+void TableIntCell::setUtf8Value(std::string_view text) {
   if (m_type != ColumnType::Boolean) {
     m_value = TableUtil::readInt(text);
   } else if (!isAscii(text)) {
-    setValue(utf16(text.c_str()));
+    setValue(utf16(text));
   } else if (isAsciiFalse(text)) {
     m_value = 0;
   } else {
@@ -74,7 +74,7 @@ void TableIntCell::stringValue(utf16& out) const { printNumber(out, m_value); }
 
 void TableRealCell::setValue(const utf16& text) { m_value = TableUtil::readReal(text.utf8()); }
 
-void TableRealCell::setUtf8Value(const std::string& text) { m_value = TableUtil::readReal(text); }
+void TableRealCell::setUtf8Value(std::string_view text) { m_value = TableUtil::readReal(text); }
 
 void TableRealCell::stringValue(utf16& out) const { printNumber(out, m_value, std::chars_format::fixed, 6); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ColumnType.h"
 #include "utf16.h"
@@ -53,7 +54,7 @@ class TableIntCell final : public TableCell<int> {
   int kind() const override { return kKind; }
   void setValue(const utf16& text) override;
   // setValue from the UTF-8 form of the text, as table files hold it.
-  void setUtf8Value(const std::string& text);
+  void setUtf8Value(std::string_view text);
   void stringValue(utf16& out) const override;  // "%i"
 };
 
@@ -68,7 +69,7 @@ class TableRealCell final : public TableCell<double> {
   static constexpr int kKind = 1;
   int kind() const override { return kKind; }
   void setValue(const utf16& text) override;
-  void setUtf8Value(const std::string& text);
+  void setUtf8Value(std::string_view text);
   void stringValue(utf16& out) const override;  // six decimals
 };
 
@@ -81,7 +82,7 @@ class TableStringCell final : public TableCell<utf16> {
   explicit TableStringCell(ColumnType type = kOwnType) : TableCell(type) {}
   static constexpr int kKind = 2;
   int kind() const override { return kKind; }
-  void setUtf8Value(const std::string& text) { m_value = utf16(text.c_str()); }
+  void setUtf8Value(std::string_view text) { m_value.assignUtf8(text); }
   void stringValue(utf16& out) const override { out = m_value; }
   // Entities for & ' " < >; a backslash before a backslash, comma, line feed, carriage return or tab.
   void xmlEscapedValue(utf16& out) const override;

@@ -56,6 +56,15 @@ class TableColumnOf : public TableColumn {
     return &m_cells[row];
   }
 
+  // Cells 0, 1, 2, … become `cells`, which were made for this column's type; cells past them stay.
+  void adoptCells(std::vector<Cell>&& cells) {
+    if (cells.size() >= m_cells.size()) {
+      m_cells = std::move(cells);
+    } else {
+      std::move(cells.begin(), cells.end(), m_cells.begin());
+    }
+  }
+
   // The cell of `row` when the column holds one, else null; never grows the column.
   Cell* heldCell(int row) { return static_cast<size_t>(row) < m_cells.size() ? &m_cells[row] : nullptr; }
 

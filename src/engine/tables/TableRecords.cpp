@@ -5,10 +5,12 @@
 #include <cstring>
 #include <locale.h>
 
+#include "TableUtil.h"
+
 namespace {
 
-// strtol base 10, kept in the 32-bit range.
-long readLong(const char* value) { return strtol(value, nullptr, 10); }
+// strtol base 10 (as the "C" locale reads it), kept in the 32-bit range.
+long readLong(const char* value) { return TableUtil::readLong(value); }
 
 int readInt(const char* value) {
   long n = readLong(value);
@@ -31,7 +33,7 @@ void Row::SetAttr(const char* attribute, const char* value) {
   if (is(attribute, "id")) {
     id = readInt(value);
   } else if (is(attribute, "name")) {
-    name = utf16(value);
+    name.assignUtf8(value);
   }
 }
 
@@ -39,7 +41,7 @@ void Column::SetAttr(const char* attribute, const char* value) {
   if (is(attribute, "id")) {
     id = readInt(value);
   } else if (is(attribute, "name")) {
-    name = utf16(value);
+    name.assignUtf8(value);
   } else if (is(attribute, "type")) {
     type = static_cast<ColumnType>(readInt(value));
   } else if (is(attribute, "readonly")) {
@@ -51,7 +53,7 @@ void Table::SetAttr(const char* attribute, const char* value) {
   if (is(attribute, "version")) {
     version = readVersion(value);
   } else if (is(attribute, "name")) {
-    name = utf16(value);
+    name.assignUtf8(value);
   } else if (is(attribute, "numRows")) {
     numRows = readInt(value);
   } else if (is(attribute, "numCols")) {

@@ -115,9 +115,47 @@ int readInt(std::string_view text) {
   return static_cast<int>(value);
 }
 
+namespace {
+
+// Short decimal numbers without an exponent, as "%lf" writes them: digits whose value is below 2^53 over a power
+// of ten up to 10^22 are both exact doubles, so their one correctly rounded division gives exactly what strtod
+// gives. False for every other text.
+bool readShortDecimal(std::string_view text, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t kExactLimit = uint64_t(1) << 53;
+  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  uint64_t digits = 0;
+  size_t digitCount = 0, decimals = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (isDigit(c)) {
+      if (digitCount == 17) return false;  // kept well inside 64 bits
+      digits = digits * 10 + uint64_t(c - '0');
+      ++digitCount;
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c == 'e' || c == 'E' || c == 'x' || c == 'X') {
+      return false;
+    } else {
+      break;  // strtod stops at the first character that does not fit, as here
+    }
+  }
+  if (digitCount == 0 || digits >= kExactLimit || decimals >= std::size(kPowersOfTen)) return false;
+  value = double(digits) / kPowersOfTen[decimals];
+  if (text[0] == '-') value = -value;
+  return true;
+}
+
+}  // namespace
+
 // Plain decimal numbers (what table files hold) are read with from_chars, which rounds exactly as strtod does;
 // every other form (white space, '+', hexadecimal, out of range) goes to strtod itself.
 double readReal(std::string_view text) {
+  double shortValue;
+  if (readShortDecimal(text, shortValue)) return shortValue;
   if (!text.empty() && (isDigit(text[0]) || text[0] == '-' || text[0] == '.')) {
     size_t sign = text[0] == '-' ? 1 : 0;
     bool hex = text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] | 0x20) == 'x';

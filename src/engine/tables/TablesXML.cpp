@@ -28,10 +28,6 @@ void applyAttributes(Record& record, const char** attributes) {
   for (const char** pair = attributes; pair[0] && pair[1]; pair += 2) record.SetAttr(pair[0], pair[1]);
 }
 
-struct ParserDeleter {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-
 }  // namespace
 
 TablesXML::TablesXML()
@@ -42,37 +38,51 @@ TablesXML::TablesXML()
 
 TablesXML::~TablesXML() = default;
 
+void TablesXML::ParserDeleter::operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+
 bool TablesXML::initWithBuffer(const char* buffer, int length) {
   if (!buffer) {
     fputs("Error reading the buffer", stdout);
     fflush(stdout);
     return false;
   }
+  return beginReading() && readPiece(buffer, length, true);
+}
+
+bool TablesXML::beginReading() {
   m_table = Table();
   m_depth = 0;
   m_currentTag = TAG_NONE;
   m_currentTagName.clear();
+  m_expat.reset(XML_ParserCreate(nullptr));
+  if (!m_expat) return false;
+  XML_SetUserData(m_expat.get(), this);
+  XML_SetElementHandler(m_expat.get(), onStart, onEnd);
+  XML_SetCharacterDataHandler(m_expat.get(), onCharacters);
+  return true;
+}
 
-  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
-  if (!parser) return false;
-  XML_SetUserData(parser.get(), this);
-  XML_SetElementHandler(parser.get(), onStart, onEnd);
-  XML_SetCharacterDataHandler(parser.get(), onCharacters);
-  if (XML_Parse(parser.get(), buffer, length, 1) == XML_STATUS_ERROR) {
+// Expat reads a document given in pieces exactly as it reads it whole.
+bool TablesXML::readPiece(const char* text, int length, bool final) {
+  if (!m_expat) return false;
+  if (XML_Parse(m_expat.get(), text, length, final) == XML_STATUS_ERROR) {
     char message[255];
     snprintf(message, sizeof message, "TableParser Error: %s at line %lu\n",
-             XML_ErrorString(XML_GetErrorCode(parser.get())),
-             static_cast<unsigned long>(XML_GetCurrentLineNumber(parser.get())));
+             XML_ErrorString(XML_GetErrorCode(m_expat.get())),
+             static_cast<unsigned long>(XML_GetCurrentLineNumber(m_expat.get())));
     puts(message);
     fflush(stdout);
+    m_expat.reset();
     return false;
   }
+  if (!final) return true;
+  m_expat.reset();
   ConvertDataByVersion();
   return true;
 }
 
 void TablesXML::SetCurrentTag(const char* name) {
-  auto found = m_tagNames.find(name);
+  auto found = m_tagNames.find(std::string_view(name));
   m_currentTag = found != m_tagNames.end() ? found->second : TAG_NONE;
   m_currentTagName = name;
 }
@@ -84,9 +94,8 @@ void TablesXML::startElement(const char* name, const char** attributes) {
   if (m_depth == 1 && m_currentTag == TAG_TABLE) {
     applyAttributes(m_table, attributes);
   } else if (m_depth == kRowAndColumnDepth && m_currentTag == TAG_ROW) {
-    Row row;
-    applyAttributes(row, attributes);
-    m_table.rows.AddRow(row);
+    m_table.rows.emplace_back();
+    applyAttributes(m_table.rows.back(), attributes);
   } else if (m_depth == kRowAndColumnDepth && m_currentTag == TAG_COLUMN) {
     m_table.columns.emplace_back();
     applyAttributes(m_table.columns.back(), attributes);

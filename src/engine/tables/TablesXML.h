@@ -9,12 +9,18 @@
 #include "IZRTableParser.h"
 #include "IZRTableXMLConverter.h"
 
+struct XML_ParserStruct;
+
 class TablesXML : public IZRTableParser {
  public:
   TablesXML();
   ~TablesXML() override;
 
   bool initWithBuffer(const char* buffer, int length) override;
+  // The same reading done piece by piece, as the text becomes ready: beginReading, then readPiece for each piece
+  // with the last one marked final. Each answers false once the text cannot be read (with the error line).
+  bool beginReading();
+  bool readPiece(const char* text, int length, bool final);
   void getFileStream(utf16& out) const override;
   void getFileStreamJSON(utf16& out) const override;
   int64_t writeFileOut(const utf16& path, bool json) override;
@@ -33,10 +39,15 @@ class TablesXML : public IZRTableParser {
   void SetCurrentTag(const char* name);
   void ConvertDataByVersion();
 
+  struct ParserDeleter {
+    void operator()(XML_ParserStruct* parser) const;
+  };
+
+  std::unique_ptr<XML_ParserStruct, ParserDeleter> m_expat;
   int m_depth = 0;
   TABLES_TAG_NAMES m_currentTag = TAG_NONE;
   std::string m_currentTagName;
-  std::map<std::string, TABLES_TAG_NAMES> m_tagNames;
+  std::map<std::string, TABLES_TAG_NAMES, std::less<>> m_tagNames;  // found by element name without a copy
   Table m_table;
   std::vector<std::unique_ptr<IZRTableXMLConverter>> m_converters;
 };

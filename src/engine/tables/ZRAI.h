@@ -27,11 +27,16 @@ class ZRAI {
     uint64_t expanded = 0;  // squares taken from the open set and expanded (the goal included)
   };
 
+  // How the open set orders its squares: by 64-bit keys that pack the cost estimate with the square, searching
+  // again with 128-bit keys when the costs grow too large to pack; or by 128-bit keys from the start. Both expand
+  // the same squares in the same order.
+  enum class OpenKeys { Packed, Wide };
+
   // Searches the grid from the start to the goal (0-based rows and columns) and writes the path into `result`,
   // whose rows are cleared first. True when a path was found and written. The grid's every square read must be
   // an integer cell; reaching any other ends the search without a path.
   static bool findPath(const IZRTable& grid, IZRTable& result, int startRow, int startColumn, int goalRow,
-                       int goalColumn, int topology, Stats* stats = nullptr);
+                       int goalColumn, int topology, Stats* stats = nullptr, OpenKeys keys = OpenKeys::Packed);
 
   // Appends to `path` the squares from the start to `position`, following `cameFrom` (a square → the square it
   // was reached from, or nothing for the start) backwards; without recursion, so long paths are fine.

@@ -51,8 +51,7 @@ TableColumn* ZRTable::addColumnAtIndex(int index, ColumnType type) {
   if (index < 0 || index > columnCount()) return nullptr;
   auto value = static_cast<int32_t>(type);
   if (value < 0) return nullptr;
-  if (value == 0 || value > kLastColumnType) type = ColumnType::Text;
-  auto column = makeColumn(type);
+  auto column = makeColumn(madeColumnType(type));
   TableColumn* added = column.get();
   m_columns.insert(m_columns.begin() + index, std::move(column));
   return added;

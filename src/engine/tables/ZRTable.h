@@ -123,6 +123,7 @@ class ZRTable : public IZRTable {
   // The table file reader and writer (`TablesXML`) and the steps between it and a table; defined with the table
   // file format.
   static IZRTableParser* createParser();
+  // Builds the table from the parser's record, taking texts out of it: the parser is not read again.
   bool createTable(IZRTableParser* parser);
   void initTableParser(IZRTableParser* parser, bool json);
 
@@ -145,6 +146,7 @@ class ZRTable : public IZRTable {
   bool isColumn(int column) const { return column >= 0 && column < columnCount(); }
   // Parses table XML and builds the table from it.
   bool loadText(const char* text, size_t length);
+  bool loadDeciphering(const std::string& ciphertext);
   std::string columnFileText(int column, bool json) const;
   std::u16string csvText(bool typeRow, bool titleRow, bool rowNames, bool exported) const;
   template <class Cell>

@@ -10,8 +10,10 @@
 #include "TableFileIO.h"
 #include "TableUtil.h"
 #include "TablesXML.h"
+#include "ZRCipherStream.h"
 #include "ZRCrypto.h"
 #include "ZRLog.h"
+#include "ZRParallel.h"
 #include "ZRTable.h"
 
 namespace {
@@ -27,6 +29,9 @@ struct FreeDeleter {
   void operator()(uint8_t* bytes) const { free(bytes); }
 };
 
+// The plaintext a deciphering load hands to the parser at a time.
+constexpr size_t kReadPiece = size_t(64) << 10;
+
 bool isTrailingSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Names are written as attribute values.
@@ -36,6 +41,26 @@ void escapeForXml(utf16& name) {
     const char16_t* entity;
   } kEntities[] = {{u'&', u"&amp;"}, {u'\'', u"&apos;"}, {u'"', u"&quot;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}};
   for (const auto& entity : kEntities) TableUtil::cellSubstitute(name, entity.c, entity.entity);
+}
+
+ColumnType columnTypeMadeFor(const Column& record) {
+  return record.type == ColumnType::Undefined ? ColumnType::Text : record.type;
+}
+
+// Below this much column text, one thread reads every column: starting others would cost more than they save.
+constexpr size_t kParallelText = size_t(256) << 10;
+
+// The cells of every column record, read side by side on several threads for large files. Only the records are
+// read, and the columns they become are made afterwards in file order, so whatever a column's addition reports
+// to the scripts sees the table exactly as a reading column by column would leave it.
+std::vector<zr::tables::ColumnCells> readColumnCells(const Columns& columns) {
+  size_t text = 0;
+  for (const Column& column : columns) text += column.text.size();
+  std::vector<zr::tables::ColumnCells> cells(columns.size());
+  zr::parallelFor(columns.size(), text < kParallelText ? 1 : zr::parallelThreads(), [&](size_t j) {
+    cells[j] = zr::tables::ColumnCells(madeColumnType(columnTypeMadeFor(columns[j])), columns[j].text);
+  });
+  return cells;
 }
 
 }  // namespace
@@ -56,12 +81,37 @@ bool ZRTable::loadTable(const utf16& path) {
   m_lastPath = path;
   auto bytes = zr::tables::readFileBytes(path.utf8());
   if (!bytes) return false;
+  if (bytes->size() <= INT_MAX) return loadDeciphering(*bytes);
   std::unique_ptr<uint8_t, FreeDeleter> plain(ZRCrypto::decrypt(bytes->data(), bytes->size()));
   if (!plain) return false;
   const char* text = reinterpret_cast<const char*>(plain.get());
   size_t length = strlen(text);
   while (length > 0 && isTrailingSpace(text[length - 1])) --length;
   return loadText(text, length);
+}
+
+// Parses the plaintext piece by piece while the rest is still being deciphered. What the parser is given is the
+// plaintext up to its first zero byte without its trailing white space: white space is passed on only once text
+// follows it.
+bool ZRTable::loadDeciphering(const std::string& ciphertext) {
+  ZRCipherStream plain(ciphertext.data(), ciphertext.size(), ZRCrypto::getGameKey(), ZRCipherStream::Decipher);
+  if (!plain.ok()) return false;
+  TablesXML parser;
+  if (!parser.beginReading()) return false;
+  const char* text = reinterpret_cast<const char*>(plain.output());
+  size_t end = plain.length();  // moved to the first zero byte once it is seen
+  size_t given = 0;             // bytes handed to the parser
+  for (size_t ready = 0; ready < end;) {
+    size_t next = std::min(end, ready + kReadPiece);
+    if (!plain.waitFor(next)) return false;
+    if (const void* zero = memchr(text + ready, 0, next - ready)) end = next = static_cast<const char*>(zero) - text;
+    ready = next;
+    size_t upTo = ready;
+    while (upTo > given && isTrailingSpace(text[upTo - 1])) --upTo;
+    if (upTo > given && !parser.readPiece(text + given, static_cast<int>(upTo - given), false)) return false;
+    given = std::max(given, upTo);
+  }
+  return parser.readPiece(text + given, 0, true) && createTable(&parser);
 }
 
 bool ZRTable::loadUnecryptedTable(const utf16& path) {
@@ -147,7 +197,7 @@ void ZRTable::initTableParser(IZRTableParser* parser, bool json) {
 // meanwhile: the column just added is looked up again, and the build stops if the table no longer has its shape.
 bool ZRTable::createTable(IZRTableParser* parser) {
   if (!parser) return false;
-  const Table& record = parser->getTable();
+  Table& record = parser->getTable();  // the parser is not used again: row names are moved out of it
   for (const Column& column : record.columns) {
     if (static_cast<int32_t>(column.type) < 0) return false;
   }
@@ -164,16 +214,17 @@ bool ZRTable::createTable(IZRTableParser* parser) {
     m_flags = kDefaultFlags;
     m_tableType = 0;
   }
-  for (const Row& row : record.rows) m_rowTitles[row.id] = row.name;
+  // Files list their rows in ascending order, which the hint at the end makes cheap to insert.
+  for (Row& row : record.rows) m_rowTitles.insert_or_assign(m_rowTitles.end(), row.id, std::move(row.name));
+  std::vector<zr::tables::ColumnCells> cells = readColumnCells(record.columns);
   for (size_t j = 0; j < record.columns.size(); ++j) {
     const Column& source = record.columns[j];
     const int index = static_cast<int>(j);
-    ColumnType type = source.type == ColumnType::Undefined ? ColumnType::Text : source.type;
-    if (!addColumnAtIndex(index, type) || columnCount() != index + 1) return false;
+    if (!addColumnAtIndex(index, columnTypeMadeFor(source)) || columnCount() != index + 1) return false;
     TableColumn& column = *m_columns[index];
     column.setTitle(source.name);
     column.setReadOnly(source.readonly);
-    zr::tables::readColumnText(column, source.text);
+    if (!cells[j].moveInto(column)) zr::tables::readColumnText(column, source.text);
   }
   m_rowCount = std::max(record.numRows, 0);
   // The count of columns always equals the columns held: a file whose numCols differs is padded with empty Text

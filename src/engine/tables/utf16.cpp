@@ -7,6 +7,7 @@
 #include "utf16_codec.h"
 
 using zr::tables::decodeUtf8;
+using zr::tables::decodeValidUtf8;
 using zr::tables::encodeUnits;
 using zr::tables::isHighSurrogate;
 using zr::tables::isLowSurrogate;
@@ -25,7 +26,19 @@ long unitLength(const char16_t* s) {
 
 utf16::utf16(const char16_t* units) { appendUnits(units, unitLength(units)); }
 
-utf16::utf16(const char* text) {
+utf16::utf16(const char* text) : utf16(std::string_view(text ? text : "")) {}
+
+utf16::utf16(std::string_view text) { assignUtf8(text); }
+
+// Valid UTF-8 is its own mirror, so it is kept as it stands and only decoded.
+void utf16::assignUtf8(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  m_units.clear();
+  if (decodeValidUtf8(text, m_units)) {
+    m_mirror.assign(text);
+    return;
+  }
+  m_mirror.clear();
   std::u16string units;
   decodeUtf8(text, units);
   appendUnits(units.data(), static_cast<long>(units.size()));

@@ -9,12 +9,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class utf16 {
  public:
   utf16() = default;
   utf16(const char16_t* units);  // NUL-terminated UTF-16
   utf16(const char* text);       // NUL-terminated UTF-8
+  explicit utf16(std::string_view text);  // UTF-8, up to its first NUL if it holds one
+  // Replaces the text with UTF-8 text, as constructing from it would, reusing the storage already held.
+  void assignUtf8(std::string_view text);
   utf16(const utf16& other) = default;
   utf16(utf16&& other) noexcept;  // the source is left as the empty text
   utf16& operator=(const utf16& other) = default;

@@ -1,0 +1,56 @@
+// User defaults: a small typed key/value store kept as a property-list file. Every change is written to the file
+// at once (a new file renamed over the old), so a process killed at any moment keeps whatever was set. Safe to use
+// from any thread.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "ZRPropertyList.h"
+
+namespace zrplatform {
+
+class UserDefaults {
+ public:
+  // Reads the file when it exists; a file that is not a property list is reported on standard error and read as
+  // empty, and stays as it is until the next change.
+  explicit UserDefaults(std::string path);
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  std::optional<std::string> string(const std::string& key) const;
+  std::optional<int64_t> integer(const std::string& key) const;
+  std::optional<bool> boolean(const std::string& key) const;
+  std::optional<double> real(const std::string& key) const;
+
+  void setString(const std::string& key, const std::string& value);
+  void setInteger(const std::string& key, int64_t value);
+  void setBoolean(const std::string& key, bool value);
+  void setReal(const std::string& key, double value);
+  void remove(const std::string& key);
+
+  // Writes a change that an earlier write could not; true when the file holds everything set (with the reason in
+  // *error when not).
+  bool synchronize(std::string* error = nullptr);
+
+  const std::string& path() const { return m_path; }
+
+ private:
+  // Applies a change unless it changes nothing, then writes the file.
+  template <typename Value, typename Read, typename Write>
+  void change(const std::string& key, const Value& value, Read read, Write write);
+  bool writeFile(std::string* error);  // holding m_mutex
+
+  const std::string m_path;
+  mutable std::mutex m_mutex;
+  PropertyList m_values;
+  bool m_unwritten = false;  // a change is not in the file yet
+};
+
+// The defaults of the main bundle: $XDG_CONFIG_HOME/zestrel/<bundle id>/defaults.plist. The bundle must be set
+// before the first call.
+UserDefaults& standardUserDefaults();
+
+}  // namespace zrplatform

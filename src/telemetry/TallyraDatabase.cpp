@@ -1,0 +1,452 @@
+#include "TallyraDatabase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <iterator>
+
+#include "TallyraStoreFiles.h"
+#include "ZRBundle.h"
+
+namespace zrtelemetry {
+
+namespace {
+
+constexpr const char* kFolderName = ".tallyra";
+constexpr const char* kFileName = "tallyra.sqlite";
+constexpr int kBusyTimeoutMilliseconds = 30;
+constexpr int kDimensions = 4;
+
+using SavepointSql = TallyraDatabase::SavepointSql;
+
+// Savepoint names are constants, so their statements are constant texts too, prepared once like the others.
+constexpr SavepointSql kOpenSession{"SAVEPOINT open_session", "RELEASE SAVEPOINT open_session",
+                                    "ROLLBACK TO SAVEPOINT open_session"};
+constexpr SavepointSql kSetOpt{"SAVEPOINT set_opt", "RELEASE SAVEPOINT set_opt", "ROLLBACK TO SAVEPOINT set_opt"};
+constexpr SavepointSql kStageUpload{"SAVEPOINT stage_upload", "RELEASE SAVEPOINT stage_upload",
+                                    "ROLLBACK TO SAVEPOINT stage_upload"};
+constexpr SavepointSql kIncrementUploadNumber{"SAVEPOINT increment_upload_number",
+                                              "RELEASE SAVEPOINT increment_upload_number",
+                                              "ROLLBACK TO SAVEPOINT increment_upload_number"};
+constexpr SavepointSql kIncrementSessionNumber{"SAVEPOINT increment_session_number",
+                                               "RELEASE SAVEPOINT increment_session_number",
+                                               "ROLLBACK TO SAVEPOINT increment_session_number"};
+constexpr SavepointSql kAddCloseEvent{"SAVEPOINT add_close_event", "RELEASE SAVEPOINT add_close_event",
+                                      "ROLLBACK TO SAVEPOINT add_close_event"};
+constexpr SavepointSql kAddFlowEvent{"SAVEPOINT add_flow_event", "RELEASE SAVEPOINT add_flow_event",
+                                     "ROLLBACK TO SAVEPOINT add_flow_event"};
+constexpr SavepointSql kDeleteUploadData{"SAVEPOINT delete_upload_data", "RELEASE SAVEPOINT delete_upload_data",
+                                         "ROLLBACK TO SAVEPOINT delete_upload_data"};
+
+const SavepointSql& savepointSql(TallyraDatabase::Savepoint name) {
+  switch (name) {
+    case TallyraDatabase::Savepoint::OpenSession:
+      return kOpenSession;
+    case TallyraDatabase::Savepoint::SetOpt:
+      return kSetOpt;
+    case TallyraDatabase::Savepoint::StageUpload:
+      break;
+  }
+  return kStageUpload;
+}
+
+// One use of a prepared statement of the store's cache: reset, with its values cleared, when it goes out of scope.
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* statement) : m_statement(statement) {}
+  ~Statement() {
+    if (!m_statement) return;
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int64_t value) {
+    if (m_statement) sqlite3_bind_int64(m_statement, ++m_bound, value);
+    return *this;
+  }
+  Statement& bind(double value) {
+    if (m_statement) sqlite3_bind_double(m_statement, ++m_bound, value);
+    return *this;
+  }
+  Statement& bind(const std::optional<std::string>& value) {
+    if (!m_statement) return *this;
+    if (value)
+      sqlite3_bind_text(m_statement, ++m_bound, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    else
+      sqlite3_bind_null(m_statement, ++m_bound);
+    return *this;
+  }
+
+  int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_ERROR; }
+  bool done() { return step() == SQLITE_DONE; }
+  // The first column of the first row.
+  std::optional<int64_t> integer() {
+    if (step() != SQLITE_ROW || sqlite3_column_type(m_statement, 0) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_int64(m_statement, 0);
+  }
+  std::optional<std::string> text() { return step() == SQLITE_ROW ? columnText(0) : std::nullopt; }
+  std::optional<std::string> columnText(int column) {
+    const auto* value = sqlite3_column_text(m_statement, column);
+    if (!value) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(value), sqlite3_column_bytes(m_statement, column));
+  }
+
+ private:
+  sqlite3_stmt* m_statement = nullptr;
+  int m_bound = 0;
+};
+
+const char* const kCreateSchema[] = {
+    "CREATE TABLE upload_headers (sequence_number INTEGER PRIMARY KEY, blob_string TEXT)",
+    "CREATE TABLE events (event_id INTEGER PRIMARY KEY AUTOINCREMENT, upload_header INTEGER, "
+    "blob_string TEXT NOT NULL)",
+    "CREATE TABLE tallyra_info (schema_version INTEGER PRIMARY KEY, last_upload_number INTEGER, "
+    "last_session_number INTEGER, opt_out BOOLEAN, last_close_event INTEGER, last_flow_event INTEGER, "
+    "last_session_start REAL, install_id CHAR(40), custom_d0 CHAR(64), custom_d1 CHAR(64), custom_d2 CHAR(64), "
+    "custom_d3 CHAR(64))",
+    "INSERT INTO tallyra_info (schema_version, last_upload_number, last_session_number, opt_out) "
+    "VALUES (2, 0, 0, 0)",
+};
+
+// The upgrade records itself, so it runs once rather than failing at every later start.
+const char* const kUpgradeToVersion2[] = {
+    "ALTER TABLE tallyra_info ADD COLUMN install_id CHAR(40)", "ALTER TABLE tallyra_info ADD COLUMN custom_d0 CHAR(64)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d1 CHAR(64)",  "ALTER TABLE tallyra_info ADD COLUMN custom_d2 CHAR(64)",
+    "ALTER TABLE tallyra_info ADD COLUMN custom_d3 CHAR(64)",  "UPDATE tallyra_info SET schema_version = 2",
+};
+
+const char* const kSelectDimension[kDimensions] = {
+    "select custom_d0 from tallyra_info", "select custom_d1 from tallyra_info", "select custom_d2 from tallyra_info",
+    "select custom_d3 from tallyra_info"};
+const char* const kUpdateDimension[kDimensions] = {
+    "UPDATE tallyra_info SET custom_d0 = ?", "UPDATE tallyra_info SET custom_d1 = ?",
+    "UPDATE tallyra_info SET custom_d2 = ?", "UPDATE tallyra_info SET custom_d3 = ?"};
+
+}  // namespace
+
+// Both locks, in their one order.
+class TallyraDatabase::Lock {
+ public:
+  explicit Lock(TallyraDatabase& store) : m_transaction(store.m_transactionLock), m_db(store.m_dbLock) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> m_transaction;
+  std::lock_guard<std::recursive_mutex> m_db;
+};
+
+TallyraDatabase& TallyraDatabase::sharedTallyraDatabase() {
+  static TallyraDatabase& store =
+      *new TallyraDatabase(zrplatform::documentsDirectory(zrplatform::mainBundleIdentifier()),
+                           zrplatform::cachesDirectory(zrplatform::mainBundleIdentifier()));
+  return store;
+}
+
+std::string TallyraDatabase::tallyraDirectoryPath() {
+  return zrplatform::cachesDirectory(zrplatform::mainBundleIdentifier()) + "/" + kFolderName;
+}
+
+std::string TallyraDatabase::tallyraDatabasePath() { return tallyraDirectoryPath() + "/" + kFileName; }
+
+TallyraDatabase::TallyraDatabase(const std::string& documentsDirectory, const std::string& cachesDirectory) {
+  const std::string folder = cachesDirectory + "/" + kFolderName;
+  m_path = folder + "/" + kFileName;
+  storefiles::migrateFolder(documentsDirectory + "/" + kFolderName, folder);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  open();
+}
+
+TallyraDatabase::~TallyraDatabase() {
+  for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+  sqlite3_close(m_checkpointDb);
+  sqlite3_close(m_db);
+}
+
+// Statements are prepared once and kept: preparing costs more than running most of them.
+sqlite3_stmt* TallyraDatabase::prepared(const char* sql) {
+  sqlite3_stmt*& statement = m_statements[sql];
+  if (!statement && m_db) sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  return statement;
+}
+
+void TallyraDatabase::open() {
+  Lock lock(*this);
+  int result = openConnection();
+  // Only a path that cannot be opened as a file, or a file that is no database (whose records could not be read
+  // anyway), is deleted; a store that another process holds busy, say, is kept as it is.
+  if (result == SQLITE_CANTOPEN || result == SQLITE_NOTADB || result == SQLITE_CORRUPT) {
+    storefiles::removeStore(m_path);
+    result = openConnection();
+  }
+  if (result != SQLITE_OK) return;
+  if (schemaVersion() == 0) createSchema();
+  if (schemaVersion() <= 1) upgradeSchema();
+}
+
+// Opens the file and sets the connection up; SQLite's result, with nothing left open unless it is SQLITE_OK.
+int TallyraDatabase::openConnection() {
+  int result = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (result == SQLITE_OK) {
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMilliseconds);
+    // A record stored is a committed write-ahead frame: it survives the process being killed at any moment,
+    // without waiting for the disk at every insert.
+    for (const char* setUp :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "SELECT count(*) FROM sqlite_master"}) {
+      result = sqlite3_exec(m_db, setUp, nullptr, nullptr, nullptr);
+      if (result != SQLITE_OK) break;
+    }
+  }
+  if (result == SQLITE_OK) return result;
+  sqlite3_close(m_db);
+  m_db = nullptr;
+  return result;
+}
+
+bool TallyraDatabase::execute(const char* sql) {
+  return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool TallyraDatabase::runInBeginCommit(const char* const* statements, size_t count) {
+  if (!execute("BEGIN")) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!execute(statements[i])) {
+      execute("ROLLBACK");
+      return false;
+    }
+  }
+  return execute("COMMIT");
+}
+
+void TallyraDatabase::createSchema() { runInBeginCommit(kCreateSchema, std::size(kCreateSchema)); }
+
+void TallyraDatabase::upgradeSchema() { runInBeginCommit(kUpgradeToVersion2, std::size(kUpgradeToVersion2)); }
+
+bool TallyraDatabase::beginSavepoint(const SavepointSql& savepoint) {
+  return Statement(prepared(savepoint.begin)).done();
+}
+
+bool TallyraDatabase::endSavepoint(const SavepointSql& savepoint, bool keep) {
+  const bool rolledBack = keep || Statement(prepared(savepoint.rollback)).done();
+  return Statement(prepared(savepoint.release)).done() && rolledBack;
+}
+
+bool TallyraDatabase::beginTransaction(Savepoint name) {
+  m_transactionLock.lock();
+  m_savepointOwner = std::this_thread::get_id();
+  ++m_savepointDepth;
+  std::lock_guard db(m_dbLock);
+  return beginSavepoint(savepointSql(name));
+}
+
+bool TallyraDatabase::releaseTransaction(Savepoint name) {
+  if (m_savepointOwner != std::this_thread::get_id() || m_savepointDepth == 0) return false;
+  bool released;
+  {
+    std::lock_guard db(m_dbLock);
+    released = endSavepoint(savepointSql(name), true);
+  }
+  if (--m_savepointDepth == 0) m_savepointOwner = std::thread::id();
+  m_transactionLock.unlock();
+  return released;
+}
+
+bool TallyraDatabase::rollbackTransaction(Savepoint name) {
+  if (m_savepointOwner != std::this_thread::get_id() || m_savepointDepth == 0) return false;
+  bool rolledBack;
+  {
+    std::lock_guard db(m_dbLock);
+    rolledBack = endSavepoint(savepointSql(name), false);
+    m_dimensions.reset();
+  }
+  if (--m_savepointDepth == 0) m_savepointOwner = std::thread::id();
+  m_transactionLock.unlock();
+  return rolledBack;
+}
+
+int64_t TallyraDatabase::schemaVersion() {
+  Lock lock(*this);
+  return Statement(prepared("SELECT MAX(schema_version) FROM tallyra_info")).integer().value_or(0);
+}
+
+std::optional<std::string> TallyraDatabase::installId() {
+  Lock lock(*this);
+  return Statement(prepared("SELECT install_id FROM tallyra_info")).text();
+}
+
+int64_t TallyraDatabase::eventCount() {
+  Lock lock(*this);
+  return Statement(prepared("SELECT count(*) FROM events")).integer().value_or(0);
+}
+
+double TallyraDatabase::createdTimestamp() const { return storefiles::creationTime(m_path); }
+
+bool TallyraDatabase::setLastsessionStartTimestamp(double seconds) {
+  Lock lock(*this);
+  return Statement(prepared("UPDATE tallyra_info SET last_session_start = ?")).bind(seconds).done();
+}
+
+bool TallyraDatabase::isOptedOut() {
+  Lock lock(*this);
+  return Statement(prepared("SELECT opt_out FROM tallyra_info")).integer() == 1;
+}
+
+bool TallyraDatabase::setOptedOut(bool optedOut) {
+  Lock lock(*this);
+  return Statement(prepared("UPDATE tallyra_info SET opt_out = ?")).bind(int64_t{optedOut ? 1 : 0}).done();
+}
+
+std::optional<std::string> TallyraDatabase::customDimension(int index) {
+  if (index < 0 || index >= kDimensions) return std::nullopt;
+  Lock lock(*this);
+  return Statement(prepared(kSelectDimension[index])).text();
+}
+
+std::array<std::optional<std::string>, 4> TallyraDatabase::customDimensions() {
+  Lock lock(*this);
+  if (m_dimensions) return *m_dimensions;
+  Statement row(prepared("SELECT custom_d0, custom_d1, custom_d2, custom_d3 FROM tallyra_info"));
+  std::array<std::optional<std::string>, kDimensions> values;
+  if (row.step() != SQLITE_ROW) return values;
+  for (int i = 0; i < kDimensions; ++i) values[i] = row.columnText(i);
+  m_dimensions = values;
+  return values;
+}
+
+bool TallyraDatabase::setCustomDimension(int index, const std::optional<std::string>& value) {
+  if (index < 0 || index >= kDimensions) return false;
+  Lock lock(*this);
+  m_dimensions.reset();
+  return Statement(prepared(kUpdateDimension[index])).bind(value).done();
+}
+
+bool TallyraDatabase::getNextUploadNumber(int64_t* number) {
+  Lock lock(*this);
+  auto last = Statement(prepared("SELECT last_upload_number FROM tallyra_info")).integer();
+  if (!last) return false;
+  if (number) *number = *last + 1;
+  return true;
+}
+
+bool TallyraDatabase::incrementCounter(const SavepointSql& savepoint, const char* update, const char* select,
+                                       int64_t* number) {
+  Lock lock(*this);
+  if (!beginSavepoint(savepoint)) return false;
+  std::optional<int64_t> value;
+  if (Statement(prepared(update)).done()) value = Statement(prepared(select)).integer();
+  if (value && number) *number = *value;
+  return endSavepoint(savepoint, value.has_value()) && value;
+}
+
+bool TallyraDatabase::incrementLastUploadNumber(int64_t* number) {
+  return incrementCounter(kIncrementUploadNumber,
+                          "UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)",
+                          "SELECT last_upload_number FROM tallyra_info", number);
+}
+
+bool TallyraDatabase::incrementLastSessionNumber(int64_t* number) {
+  return incrementCounter(kIncrementSessionNumber,
+                          "UPDATE tallyra_info SET last_session_number = (last_session_number + 1)",
+                          "SELECT last_session_number FROM tallyra_info", number);
+}
+
+bool TallyraDatabase::addEventWithBlobString(const std::string& text) {
+  Lock lock(*this);
+  return Statement(prepared("INSERT INTO events (blob_string) VALUES (?)")).bind(std::optional(text)).done();
+}
+
+bool TallyraDatabase::addRememberedEvent(const SavepointSql& savepoint, const char* update, const std::string& text) {
+  Lock lock(*this);
+  if (!beginSavepoint(savepoint)) return false;
+  const bool stored = addEventWithBlobString(text) &&
+                      Statement(prepared(update)).bind(static_cast<int64_t>(sqlite3_last_insert_rowid(m_db))).done();
+  return endSavepoint(savepoint, stored) && stored;
+}
+
+bool TallyraDatabase::addCloseEventWithBlobString(const std::string& text) {
+  return addRememberedEvent(
+      kAddCloseEvent, "UPDATE tallyra_info SET last_close_event = (SELECT event_id FROM events WHERE rowid = ?)", text);
+}
+
+bool TallyraDatabase::addFlowEventWithBlobString(const std::string& text) {
+  return addRememberedEvent(
+      kAddFlowEvent, "UPDATE tallyra_info SET last_flow_event = (SELECT event_id FROM events WHERE rowid = ?)", text);
+}
+
+bool TallyraDatabase::removeLastCloseAndFlowEvents() {
+  Lock lock(*this);
+  return Statement(prepared("DELETE FROM events WHERE event_id = (SELECT last_close_event FROM tallyra_info) OR "
+                            "event_id = (SELECT last_flow_event FROM tallyra_info)"))
+      .done();
+}
+
+bool TallyraDatabase::addHeaderWithSequenceNumber(int64_t number, const std::string& text, int64_t* rowId) {
+  Lock lock(*this);
+  const bool done =
+      Statement(prepared("INSERT OR IGNORE INTO upload_headers (sequence_number, blob_string) VALUES (?, ?)"))
+          .bind(number)
+          .bind(std::optional(text))
+          .done();
+  // The sequence number is the row id, also when a header of that number was there already.
+  if (done && rowId) *rowId = number;
+  return done;
+}
+
+int64_t TallyraDatabase::unstagedEventCount() {
+  Lock lock(*this);
+  return Statement(prepared("SELECT COUNT(*) FROM events WHERE UPLOAD_HEADER IS NULL")).integer().value_or(0);
+}
+
+bool TallyraDatabase::stageEventsForUpload(int64_t number) {
+  Lock lock(*this);
+  return Statement(prepared("UPDATE events SET upload_header = ? WHERE upload_header IS NULL")).bind(number).done();
+}
+
+// Only staged records go: deleteUploadData removes only those after the send, so an unstaged one sent along
+// would be sent again with the next batch.
+std::string TallyraDatabase::uploadBlobString() {
+  Lock lock(*this);
+  Statement rows(
+      prepared("SELECT sequence_number AS number, 0 AS kind, 0 AS id, blob_string FROM upload_headers "
+               "UNION ALL SELECT upload_header, 1, event_id, blob_string FROM events WHERE upload_header IS NOT NULL "
+               "ORDER BY number, kind, id"));
+  std::string body;
+  while (rows.step() == SQLITE_ROW) {
+    auto text = rows.columnText(3);
+    if (!text) continue;
+    body += body.empty() ? "[" : ",";
+    body += *text;
+  }
+  if (!body.empty()) body += "]";
+  return body;
+}
+
+bool TallyraDatabase::deleteUploadData() {
+  Lock lock(*this);
+  if (!beginSavepoint(kDeleteUploadData)) return false;
+  const bool deleted =
+      Statement(prepared("DELETE FROM events WHERE upload_header IS NOT NULL")).done() &&
+      Statement(prepared("DELETE FROM upload_headers")).done() &&
+      Statement(prepared("UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)")).done();
+  return endSavepoint(kDeleteUploadData, deleted) && deleted;
+}
+
+void TallyraDatabase::checkpoint() {
+  std::lock_guard lock(m_checkpointLock);
+  if (!m_checkpointDb &&
+      sqlite3_open_v2(m_path.c_str(), &m_checkpointDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(m_checkpointDb);
+    m_checkpointDb = nullptr;
+    return;
+  }
+  sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+int64_t TallyraDatabase::databaseSize() const {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(m_path, ec);
+  return ec ? 0 : static_cast<int64_t>(size);
+}
+
+}  // namespace zrtelemetry

@@ -1,0 +1,113 @@
+// The metrics event store: one SQLite file, Caches/.tallyra/tallyra.sqlite, holding the records until an upload
+// has reached the collector. Every value goes into its statement as a bound parameter.
+//
+// Locks: every statement runs holding the transaction lock and then the connection lock, always in that order, and
+// a savepoint holds the transaction lock from its beginning to its release or rollback. So another thread's
+// statement never lands inside an open savepoint, and two threads never wait for each other's second lock.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zrtelemetry {
+
+class TallyraDatabase {
+ public:
+  // The savepoints callers set around several store calls; the store sets its own inside them.
+  enum class Savepoint { OpenSession, SetOpt, StageUpload };
+  struct SavepointSql {
+    const char* begin;
+    const char* release;
+    const char* rollback;
+  };
+
+  // The store of the main bundle, created on first use and never destroyed.
+  static TallyraDatabase& sharedTallyraDatabase();
+  static std::string tallyraDirectoryPath();  // the main bundle's Caches folder + "/.tallyra"
+  static std::string tallyraDatabasePath();   // that folder + "/tallyra.sqlite"
+
+  // Opens or creates the store in cachesDirectory/.tallyra, first moving there a ".tallyra" folder that an
+  // earlier version left in documentsDirectory.
+  TallyraDatabase(const std::string& documentsDirectory, const std::string& cachesDirectory);
+  ~TallyraDatabase();
+  TallyraDatabase(const TallyraDatabase&) = delete;
+  TallyraDatabase& operator=(const TallyraDatabase&) = delete;
+
+  const std::string& path() const { return m_path; }
+
+  // A savepoint begun must be released or rolled back on the same thread, whether or not beginning succeeded.
+  bool beginTransaction(Savepoint name);
+  bool releaseTransaction(Savepoint name);
+  bool rollbackTransaction(Savepoint name);
+
+  int64_t schemaVersion();
+  std::optional<std::string> installId();
+  int64_t eventCount();
+  double createdTimestamp() const;  // the store file's creation time, seconds since 1970
+  bool setLastsessionStartTimestamp(double seconds);
+  bool isOptedOut();
+  bool setOptedOut(bool optedOut);
+  std::optional<std::string> customDimension(int index);
+  // All four at once, as every record that carries them needs them: read from the file once, then kept until
+  // they change or a rollback may have changed them.
+  std::array<std::optional<std::string>, 4> customDimensions();
+  bool setCustomDimension(int index, const std::optional<std::string>& value);
+  bool getNextUploadNumber(int64_t* number);
+  bool incrementLastUploadNumber(int64_t* number);
+  bool incrementLastSessionNumber(int64_t* number = nullptr);
+  bool addEventWithBlobString(const std::string& text);
+  bool addCloseEventWithBlobString(const std::string& text);
+  bool addFlowEventWithBlobString(const std::string& text);
+  bool removeLastCloseAndFlowEvents();
+  bool addHeaderWithSequenceNumber(int64_t number, const std::string& text, int64_t* rowId);
+  int64_t unstagedEventCount();
+  bool stageEventsForUpload(int64_t number);
+  // "[" + the staged batches' headers and records, each header before its records, + "]"; empty when none.
+  std::string uploadBlobString();
+  bool deleteUploadData();
+  int64_t databaseSize() const;
+  // Copies the write-ahead log into the store file through a connection of its own, without waiting for the
+  // store's locks: a thread that is not the main one can take that disk work off the writers' commits.
+  void checkpoint();
+
+ private:
+  class Lock;
+
+  void open();
+  int openConnection();
+  void createSchema();
+  void upgradeSchema();
+  bool runInBeginCommit(const char* const* statements, size_t count);
+  bool execute(const char* sql);
+  // The statement of a constant SQL text, prepared on first use; null when it cannot be.
+  sqlite3_stmt* prepared(const char* sql);
+  bool beginSavepoint(const SavepointSql& savepoint);
+  // Releases the savepoint, first rolling back to it unless `keep`.
+  bool endSavepoint(const SavepointSql& savepoint, bool keep);
+  // The store's own savepoints nest inside a caller's.
+  bool incrementCounter(const SavepointSql& savepoint, const char* update, const char* select, int64_t* number);
+  bool addRememberedEvent(const SavepointSql& savepoint, const char* update, const std::string& text);
+
+  std::string m_path;
+  sqlite3* m_db = nullptr;
+  std::mutex m_checkpointLock;
+  sqlite3* m_checkpointDb = nullptr;                            // opened by the first checkpoint
+  std::unordered_map<const char*, sqlite3_stmt*> m_statements;  // keyed by the SQL text's address
+  std::optional<std::array<std::optional<std::string>, 4>> m_dimensions;
+  std::recursive_mutex m_transactionLock;
+  std::recursive_mutex m_dbLock;
+  // The thread holding m_transactionLock through savepoints, and how many it holds.
+  std::atomic<std::thread::id> m_savepointOwner{};
+  int m_savepointDepth = 0;
+};
+
+}  // namespace zrtelemetry

@@ -1,0 +1,70 @@
+// Sends the staged metrics batches to the collector: the store's headers and records joined into one JSON array,
+// gzipped and POSTed. Reading and compressing run on a worker thread of their own and the answer comes back on
+// the main queue, so the main thread never waits for a send. The staged rows are deleted only when an answer
+// shows that the batch arrived or will never be taken.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace zrtelemetry {
+
+class TallyraDatabase;
+
+class UploaderThread {
+ public:
+  using Log = std::function<void(const std::string&)>;
+
+  // Over the shared store, to the bundle's "ZRMetricsCollectorURL"; created on first use, never destroyed.
+  static UploaderThread& sharedUploaderThread();
+
+  // An empty collector URL sends nothing. `log` receives the diagnostics (none when empty).
+  UploaderThread(TallyraDatabase& store, std::string collectorURL, Log log = {});
+  ~UploaderThread();
+  UploaderThread(const UploaderThread&) = delete;
+  UploaderThread& operator=(const UploaderThread&) = delete;
+
+  bool hasCollector() const { return !m_collectorURL.empty(); }
+  // Main thread. True from the start of a send until its answer has been handled.
+  bool isUploading() const { return m_isUploading; }
+
+  // Main thread. Starts a send of everything staged; the key is not used.
+  void uploaderThreadwithApplicationKey(const std::string& applicationKey);
+  // gzip (deflate, window bits 31) in one pass; empty input comes back empty; nothing when zlib fails.
+  static std::optional<std::string> gzipDeflatedDataWithData(const std::string& bytes);
+
+  // Whether an answer shows the batch delivered (or refused for good): 2xx, and 4xx other than 408 and 429.
+  static bool isDelivered(bool received, long status);
+
+ private:
+  void work();  // the worker thread: a send each time one is asked for, until this uploader goes
+  void send();  // worker thread
+  void uploadeTo(const std::string& url, std::string data);  // worker thread
+  // Runs the task on the main queue unless this uploader is gone by then.
+  void onMain(std::function<void()> task);
+  void answered(bool received, long status);  // main thread
+  void complete();                            // main thread
+  void report(const std::string& text) const;
+
+  TallyraDatabase& m_store;
+  const std::string m_collectorURL;
+  Log m_log;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  std::mutex m_workMutex;
+  std::condition_variable m_workToDo;
+  bool m_sendAsked = false;  // guarded by m_workMutex
+  bool m_quit = false;       // guarded by m_workMutex
+  std::thread m_worker;      // started by the first send
+  bool m_isUploading = false;
+  int64_t m_sentRequest = 0;
+  int64_t m_successRecivedRequests = 0;
+  int64_t m_responseStatusCode = 0;
+};
+
+}  // namespace zrtelemetry

@@ -1,0 +1,118 @@
+// User defaults: typed values that survive a new process (even a killed one), a corrupt file read as empty and
+// left alone until the next change, writes that failed made good by synchronize, and changes from two threads.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "TestSupport.h"
+#include "ZRUserDefaults.h"
+
+namespace {
+
+using zrplatform::UserDefaults;
+
+TEST(ZRUserDefaults, ValuesOfEveryTypeSurviveANewInstance) {
+  zrtest::TempDir dir;
+  const std::string path = dir.str() + "/config/app/defaults.plist";
+  {
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.string("name"));
+    defaults.setString("name", "Zoë \"quoted\" <b>");
+    defaults.setInteger("count", -42);
+    defaults.setInteger("big", INT64_MAX);
+    defaults.setBoolean("firstLaunch", true);
+    defaults.setReal("ratio", 0.125);
+    defaults.setString("gone", "x");
+    defaults.remove("gone");
+  }
+  UserDefaults again(path);
+  EXPECT_EQ(again.string("name"), "Zoë \"quoted\" <b>");
+  EXPECT_EQ(again.integer("count"), -42);
+  EXPECT_EQ(again.integer("big"), INT64_MAX);
+  EXPECT_EQ(again.boolean("firstLaunch"), true);
+  EXPECT_EQ(again.real("ratio"), 0.125);
+  EXPECT_FALSE(again.string("gone"));
+  EXPECT_FALSE(again.boolean("missing"));
+  EXPECT_TRUE(again.synchronize());
+}
+
+TEST(ZRUserDefaults, AValueSetIsKeptByAProcessKilledRightAfter) {
+  zrtest::TempDir dir;
+  const std::string path = dir.str() + "/defaults.plist";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    UserDefaults defaults(path);
+    defaults.setString("_tallyra_install_id", "ID-1");
+    raise(SIGKILL);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(UserDefaults(path).string("_tallyra_install_id"), "ID-1");
+}
+
+TEST(ZRUserDefaults, ACorruptFileReadsAsEmptyAndIsReplacedOnlyByTheNextChange) {
+  zrtest::TempDir dir;
+  const std::string path = dir.write("defaults.plist", "<plist><dict><key>a</key>");
+  UserDefaults defaults(path);
+  EXPECT_FALSE(defaults.string("a"));
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(zrtest::readFile(path), "<plist><dict><key>a</key>");
+  defaults.setBoolean("firstLaunch", true);
+  UserDefaults again(path);
+  EXPECT_EQ(again.boolean("firstLaunch"), true);
+}
+
+TEST(ZRUserDefaults, AnUnchangedValueLeavesTheFileAlone) {
+  zrtest::TempDir dir;
+  const std::string path = dir.str() + "/defaults.plist";
+  UserDefaults defaults(path);
+  defaults.setString("k", "v");
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  defaults.setString("k", "v");
+  defaults.remove("missing");
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);  // every write renames a new file over the old one
+}
+
+TEST(ZRUserDefaults, SynchronizeWritesWhatAFailedWriteLeftOut) {
+  zrtest::TempDir dir;
+  const std::string blocker = dir.write("blocked", "a file where the folder should be");
+  const std::string path = blocker + "/defaults.plist";
+  UserDefaults defaults(path);
+  defaults.setInteger("n", 7);
+  EXPECT_EQ(defaults.integer("n"), 7);
+  std::string error;
+  EXPECT_FALSE(defaults.synchronize(&error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  std::filesystem::remove(blocker);
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(UserDefaults(path).integer("n"), 7);
+}
+
+TEST(ZRUserDefaults, ChangesFromTwoThreadsAllReachTheFile) {
+  zrtest::TempDir dir;
+  const std::string path = dir.str() + "/defaults.plist";
+  UserDefaults defaults(path);
+  auto writer = [&](const std::string& prefix) {
+    for (int i = 0; i < 50; ++i) defaults.setInteger(prefix + std::to_string(i), i);
+  };
+  std::thread a(writer, "a"), b(writer, "b");
+  a.join();
+  b.join();
+  UserDefaults again(path);
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(again.integer("a" + std::to_string(i)), i);
+    EXPECT_EQ(again.integer("b" + std::to_string(i)), i);
+  }
+}
+
+}  // namespace

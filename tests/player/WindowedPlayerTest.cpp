@@ -1,0 +1,105 @@
+// The player in a real window under Xvfb, driven by real X input through xdotool: a click reaches touchDown at
+// the game's scale, a drag touchMoved, and losing the focus pauses the game and says so to the scripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+using zrtest::TempDir;
+
+const char* kEngine = R"(
+  function initEngine() end
+  function loadProject(p)
+    game = { attributes = { displaySize = { width = { _value = 100 }, height = { _value = 150 } } } }
+  end
+  local function say(text) print(text) io.stdout:flush() end
+  function touchDown(x, y, id, count) say(string.format("down %g %g %d %d", x, y, id, count)) end
+  function touchMoved(x, y, id) say(string.format("moved %g %g %d", x, y, id)) end
+  function touchUp(x, y, id, count) say(string.format("up %g %g %d %d", x, y, id, count)) end
+  function systemInitiatedPause() say("paused by the system") end
+  function play() say("playing") end
+  function raiseExternalEvent(name, values) say("event " .. name) end
+  function update(dt) end
+)";
+
+// Runs an xdotool command line on the display; its first output line.
+std::string xdotool(const std::string& display, const std::string& arguments) {
+  const std::string command = "DISPLAY=" + display + " timeout 30 xdotool " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[256] = {};
+  std::string first = fgets(line, sizeof line, pipe) ? std::string(line, strcspn(line, "\n")) : "";
+  pclose(pipe);
+  return first;
+}
+
+// True when each of `texts` appears in `log`, each after the one before it.
+bool inOrder(const std::string& log, const std::vector<std::string>& texts) {
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    at = log.find(text, at);
+    if (at == std::string::npos) return false;
+    at += text.size();
+  }
+  return true;
+}
+
+// Waits up to thirty seconds (a loaded machine starts a player slowly) for `texts` to appear in the file, in order.
+bool waitFor(const std::string& path, const std::vector<std::string>& texts) {
+  for (int i = 0; i < 600; ++i) {
+    if (inOrder(zrtest::readFile(path), texts)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(WindowedPlayer, ClicksDragsAndFocusReachTheScriptsThroughTheWindow) {
+  zrtest::XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  TempDir bundle, home, out;
+  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.window</string></dict></plist>");
+  bundle.write("engine.lua", kEngine);
+  bundle.write("game.gameproj", "");
+  const std::string log = (out.path() / "player.txt").string();
+  // The device is 200x300 pixels, the game 100x150: window pixels are two game units each. SDL drops a click
+  // that comes within 10 ms of the window's focus (one that only brings the window forward); here the first click
+  // may come with the focus, so it counts.
+  zrtest::ChildProcess player({ZRPLAYER_PATH, "--device", "200x300@1", bundle.str()}, log,
+                              {"DISPLAY=" + server.display(), "XDG_DATA_HOME=" + home.str(),
+                               "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"});
+
+  const std::string window = xdotool(server.display(), "search --sync --name zrplayer");
+  ASSERT_FALSE(window.empty()) << zrtest::readFile(log);
+
+  xdotool(server.display(), "mousemove --sync --window " + window + " 50 60 click 1");
+  EXPECT_TRUE(waitFor(log, {"down 25 30 1 1"})) << zrtest::readFile(log);
+  EXPECT_TRUE(waitFor(log, {"up 25 30 1 0"})) << zrtest::readFile(log);
+
+  xdotool(server.display(), "mousemove --sync --window " + window + " 20 20 mousedown 1");
+  xdotool(server.display(), "mousemove --sync --window " + window + " 40 60");
+  xdotool(server.display(), "mouseup 1");
+  EXPECT_TRUE(waitFor(log, {"down 10 10 1 1"})) << zrtest::readFile(log);
+  EXPECT_TRUE(waitFor(log, {"moved 20 30 1"})) << zrtest::readFile(log);
+
+  xdotool(server.display(), "windowfocus --sync " + window);
+  const std::string root = xdotool(server.display(), "search --maxdepth 0 \"\"");
+  xdotool(server.display(), "windowfocus " + root);
+  EXPECT_TRUE(waitFor(log, {"paused by the system", "event AppHibernateStart"})) << zrtest::readFile(log);
+  xdotool(server.display(), "windowfocus --sync " + window);
+  EXPECT_TRUE(waitFor(log, {"event AppHibernateStart", "event AppHibernateResume", "playing"})) << zrtest::readFile(log);
+
+  const int status = player.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zrtest::readFile(log);
+  EXPECT_NE(zrtest::readFile(log).find("zrplayer: played"), std::string::npos) << zrtest::readFile(log);
+  EXPECT_NE(zrtest::readFile(log).find("into a 200x300 window"), std::string::npos) << zrtest::readFile(log);
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The metrics store on real SQLite files: where it lives and how an old folder moves, the schema and the
+// version-1 upgrade, files that cannot be used, savepoints, the statements' edge cases, two threads, and a
+// process killed while it stores.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "TallyraDatabase.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zrtelemetry::TallyraDatabase;
+using Savepoint = TallyraDatabase::Savepoint;
+
+// A second connection to the file: what it sees is committed.
+std::string query(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  std::string result;
+  sqlite3_exec(
+      db, sql.c_str(),
+      [](void* out, int columns, char** values, char**) {
+        auto& text = *static_cast<std::string*>(out);
+        if (!text.empty()) text += ";";
+        for (int i = 0; i < columns; ++i) text += std::string(i ? "," : "") + (values[i] ? values[i] : "NULL");
+        return 0;
+      },
+      &result, nullptr);
+  sqlite3_close(db);
+  return result;
+}
+
+void makeStore(const std::string& folder, int events) {
+  TallyraDatabase store(folder + "/none", folder);
+  for (int i = 0; i < events; ++i) store.addEventWithBlobString("{\"n\":" + std::to_string(i) + "}");
+}
+
+struct Folders {
+  zrtest::TempDir dir;
+  std::string documents() const { return dir.str() + "/Documents"; }
+  std::string caches() const { return dir.str() + "/Caches"; }
+  std::string storePath() const { return caches() + "/.tallyra/tallyra.sqlite"; }
+};
+
+TEST(TallyraDatabase, AFreshStoreHasSchemaTwoAndAnEmptyInfoRow) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  EXPECT_EQ(store.path(), f.storePath());
+  EXPECT_TRUE(fs::exists(f.storePath()));
+  EXPECT_EQ(store.schemaVersion(), 2);
+  EXPECT_EQ(query(f.storePath(), "SELECT * FROM tallyra_info"), "2,0,0,0,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL");
+  int64_t number = 0;
+  EXPECT_TRUE(store.incrementLastSessionNumber(&number));
+  EXPECT_EQ(number, 1);
+  EXPECT_TRUE(store.incrementLastSessionNumber(&number));
+  EXPECT_EQ(number, 2);
+  EXPECT_FALSE(store.installId());
+  EXPECT_EQ(store.eventCount(), 0);
+  EXPECT_NEAR(store.createdTimestamp(), static_cast<double>(time(nullptr)), 5.0);
+  EXPECT_GT(store.databaseSize(), 0);
+}
+
+TEST(TallyraDatabase, AFolderLeftInDocumentsMovesToCaches) {
+  struct Case {
+    const char* name;
+    int inDocuments;  // events; -1 for no folder
+    int inCaches;
+    int64_t expectedEvents;
+  };
+  const Case cases[] = {{"moved", 3, -1, 3}, {"both: the caches store is kept", 3, 1, 1}, {"neither", -1, -1, 0}};
+  for (const auto& c : cases) {
+    Folders f;
+    if (c.inDocuments >= 0) makeStore(f.documents(), c.inDocuments);
+    if (c.inCaches >= 0) makeStore(f.caches(), c.inCaches);
+    TallyraDatabase store(f.documents(), f.caches());
+    EXPECT_EQ(store.eventCount(), c.expectedEvents) << c.name;
+    EXPECT_FALSE(fs::exists(f.documents() + "/.tallyra")) << c.name;
+  }
+}
+
+TEST(TallyraDatabase, AFolderOnAnotherFileSystemIsCopiedNotLost) {
+  Folders f;
+  char pattern[] = "/dev/shm/zrtelemetry-XXXXXX";
+  if (!mkdtemp(pattern)) GTEST_SKIP() << "no second file system (/dev/shm) to move from";
+  const std::string documents = pattern;
+  struct stat a {
+  }, b{};
+  stat(documents.c_str(), &a);
+  stat(f.dir.str().c_str(), &b);
+  if (a.st_dev == b.st_dev) {
+    fs::remove_all(documents);
+    GTEST_SKIP() << "/dev/shm is on the same file system as the temporary folder";
+  }
+  makeStore(documents, 4);
+  TallyraDatabase store(documents, f.caches());
+  EXPECT_EQ(store.eventCount(), 4);
+  EXPECT_FALSE(fs::exists(documents + "/.tallyra"));
+  fs::remove_all(documents);
+}
+
+TEST(TallyraDatabase, AVersionOneStoreIsUpgradedOnceAndKeepsItsRows) {
+  Folders f;
+  fs::create_directories(f.caches() + "/.tallyra");
+  sqlite3* db = nullptr;
+  sqlite3_open(f.storePath().c_str(), &db);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE upload_headers (sequence_number INTEGER PRIMARY KEY, blob_string TEXT);"
+                         "CREATE TABLE events (event_id INTEGER PRIMARY KEY AUTOINCREMENT, upload_header INTEGER, "
+                         "blob_string TEXT NOT NULL);"
+                         "CREATE TABLE tallyra_info (schema_version INTEGER PRIMARY KEY, last_upload_number INTEGER, "
+                         "last_session_number INTEGER, opt_out BOOLEAN, last_close_event INTEGER, "
+                         "last_flow_event INTEGER, last_session_start REAL);"
+                         "INSERT INTO tallyra_info VALUES (1, 4, 7, 0, NULL, NULL, NULL);"
+                         "INSERT INTO events (blob_string) VALUES ('{\"old\":1}');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  for (int start = 0; start < 2; ++start) {
+    TallyraDatabase store(f.documents(), f.caches());
+    EXPECT_EQ(store.schemaVersion(), 2) << start;
+    EXPECT_EQ(store.eventCount(), 1) << start;
+    EXPECT_TRUE(store.setCustomDimension(3, "d")) << start;
+    EXPECT_EQ(store.customDimension(3), "d") << start;
+    int64_t next = 0;
+    EXPECT_TRUE(store.getNextUploadNumber(&next));
+    EXPECT_EQ(next, 5);
+  }
+  EXPECT_EQ(query(f.storePath(), "SELECT count(*) FROM pragma_table_info('tallyra_info')"), "12");
+}
+
+TEST(TallyraDatabase, AStorePathThatCannotBeUsedIsReplacedByAWorkingStore) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"a folder stands in the way", [](const std::string& path) { fs::create_directories(path + "/inside"); }},
+      {"not a database",
+       [](const std::string& path) {
+         fs::create_directories(fs::path(path).parent_path());
+         FILE* file = fopen(path.c_str(), "w");
+         fputs("this is not a database, and it is long enough to fill a header page of one........", file);
+         fclose(file);
+       }},
+  };
+  for (const auto& c : cases) {
+    Folders f;
+    c.prepare(f.storePath());
+    TallyraDatabase store(f.documents(), f.caches());
+    EXPECT_EQ(store.schemaVersion(), 2) << c.name;
+    EXPECT_TRUE(store.addEventWithBlobString("{}")) << c.name;
+    EXPECT_EQ(store.eventCount(), 1) << c.name;
+  }
+}
+
+TEST(TallyraDatabase, ARolledBackSavepointLeavesNothingAndLaterOnesCommit) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  ASSERT_TRUE(store.beginTransaction(Savepoint::OpenSession));
+  EXPECT_TRUE(store.setLastsessionStartTimestamp(1234.5));
+  EXPECT_TRUE(store.addEventWithBlobString("{\"dt\":\"s\"}"));
+  EXPECT_TRUE(store.incrementLastSessionNumber());
+  EXPECT_TRUE(store.rollbackTransaction(Savepoint::OpenSession));
+  EXPECT_EQ(store.eventCount(), 0);
+  EXPECT_EQ(query(f.storePath(), "SELECT last_session_number, last_session_start FROM tallyra_info"), "0,NULL");
+
+  ASSERT_TRUE(store.beginTransaction(Savepoint::SetOpt));
+  EXPECT_TRUE(store.addCloseEventWithBlobString("{\"dt\":\"c\"}"));
+  EXPECT_TRUE(store.releaseTransaction(Savepoint::SetOpt));
+  // Another connection sees it: nothing was left open.
+  EXPECT_EQ(query(f.storePath(), "SELECT count(*), (SELECT last_close_event FROM tallyra_info) FROM events"), "1,1");
+  // Releasing what was never begun changes nothing.
+  EXPECT_FALSE(store.releaseTransaction(Savepoint::StageUpload));
+  EXPECT_FALSE(store.rollbackTransaction(Savepoint::StageUpload));
+}
+
+TEST(TallyraDatabase, HeadersKeepTheirFirstTextAndIdsAreNeverReused) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  int64_t rowId = 0;
+  EXPECT_TRUE(store.addHeaderWithSequenceNumber(3, "{\"h\":1}", &rowId));
+  EXPECT_EQ(rowId, 3);
+  rowId = 0;
+  EXPECT_TRUE(store.addHeaderWithSequenceNumber(3, "{\"h\":2}", &rowId));
+  EXPECT_EQ(rowId, 3);
+  EXPECT_EQ(query(f.storePath(), "SELECT blob_string FROM upload_headers"), "{\"h\":1}");
+
+  EXPECT_TRUE(store.addCloseEventWithBlobString("{\"dt\":\"c\"}"));
+  EXPECT_TRUE(store.addFlowEventWithBlobString("{\"dt\":\"f\"}"));
+  EXPECT_TRUE(store.stageEventsForUpload(3));
+  EXPECT_TRUE(store.deleteUploadData());
+  EXPECT_TRUE(store.addEventWithBlobString("{\"new\":1}"));
+  EXPECT_TRUE(store.addEventWithBlobString("{\"new\":2}"));
+  EXPECT_TRUE(store.removeLastCloseAndFlowEvents());
+  EXPECT_EQ(store.eventCount(), 2);
+  int64_t next = 0;
+  EXPECT_TRUE(store.getNextUploadNumber(&next));
+  EXPECT_EQ(next, 2);
+}
+
+TEST(TallyraDatabase, CustomDimensionsAreStoredExactlyAndOnlyForZeroToThree) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  const std::string values[] = {"x\"; DROP TABLE events; --", "custom_d1", "it's", ""};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(store.setCustomDimension(i, values[i]));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(store.customDimension(i), values[i]);
+  EXPECT_TRUE(store.setCustomDimension(1, std::nullopt));
+  EXPECT_FALSE(store.customDimension(1));
+  EXPECT_FALSE(store.setCustomDimension(4, "v"));
+  EXPECT_FALSE(store.setCustomDimension(-1, "v"));
+  EXPECT_FALSE(store.customDimension(4));
+  EXPECT_FALSE(store.customDimension(-1));
+  EXPECT_TRUE(store.addEventWithBlobString("{}"));
+  EXPECT_EQ(store.eventCount(), 1);
+}
+
+TEST(TallyraDatabase, TheUploadBodyHoldsEachStagedBatchAfterItsHeader) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  EXPECT_EQ(store.uploadBlobString(), "");
+  store.addEventWithBlobString("{\"e\":1}");
+  store.addEventWithBlobString("{\"e\":2}");
+  store.addHeaderWithSequenceNumber(1, "{\"h\":1}", nullptr);
+  store.stageEventsForUpload(1);
+  store.addEventWithBlobString("{\"e\":3}");
+  store.addHeaderWithSequenceNumber(2, "{\"h\":2}", nullptr);
+  store.stageEventsForUpload(2);
+  store.addEventWithBlobString("{\"unstaged\":4}");
+  EXPECT_EQ(store.unstagedEventCount(), 1);
+  EXPECT_EQ(store.uploadBlobString(), "[{\"h\":1},{\"e\":1},{\"e\":2},{\"h\":2},{\"e\":3}]");
+  EXPECT_TRUE(store.deleteUploadData());
+  EXPECT_EQ(store.eventCount(), 1);
+  EXPECT_EQ(store.uploadBlobString(), "");
+}
+
+TEST(TallyraDatabase, TwoThreadsWithSavepointsNeitherDeadlockNorLoseRows) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  auto work = [&store](Savepoint name) {
+    for (int i = 0; i < 100; ++i) {
+      store.beginTransaction(name);
+      store.addEventWithBlobString("{}");
+      store.eventCount();
+      store.releaseTransaction(name);
+    }
+  };
+  auto done = std::async(std::launch::async, [&] {
+    std::thread a(work, Savepoint::OpenSession), b(work, Savepoint::StageUpload);
+    a.join();
+    b.join();
+  });
+  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the two threads deadlocked";
+    std::_Exit(1);
+  }
+  EXPECT_EQ(store.eventCount(), 200);
+}
+
+TEST(TallyraDatabase, AProcessKilledWhileStoringKeepsEveryRecordItReportedStored) {
+  Folders f;
+  { TallyraDatabase create(f.documents(), f.caches()); }
+  int reports[2];
+  ASSERT_EQ(pipe(reports), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(reports[0]);
+    TallyraDatabase store(f.documents(), f.caches());
+    for (int32_t stored = 1;; ++stored) {
+      if (!store.addEventWithBlobString("{\"n\":" + std::to_string(stored) + "}")) _exit(1);
+      if (write(reports[1], &stored, sizeof stored) != sizeof stored) _exit(1);
+    }
+  }
+  close(reports[1]);
+  int32_t reported = 0, value = 0;
+  while (reported < 300 && read(reports[0], &value, sizeof value) == sizeof value) reported = value;
+  kill(child, SIGKILL);
+  while (read(reports[0], &value, sizeof value) == sizeof value) reported = value;
+  close(reports[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  TallyraDatabase reopened(f.documents(), f.caches());
+  EXPECT_GE(reopened.eventCount(), reported);
+  EXPECT_GE(reported, 300);
+}
+
+}  // namespace

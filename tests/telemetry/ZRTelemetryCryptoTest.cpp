@@ -1,0 +1,118 @@
+// The shell's Base64 and SHA-1 helpers and the device identifiers built on them.
+#include <gtest/gtest.h>
+#include <net/if_arp.h>
+
+#include <sstream>
+#include <streambuf>
+
+#include "TestSupport.h"
+#include "ZRHardwareInfo.h"
+#include "ZRTelemetryCrypto.h"
+#include "ZRUserDefaults.h"
+
+namespace {
+
+using zrtelemetry::NetworkInterface;
+using zrtelemetry::ZRCrypto;
+
+TEST(ZRTelemetryCrypto, Base64FollowsTheDecodingAndEncodingRules) {
+  for (const std::string plain : {"", "f", "fo", "foo", "foob", "fooba", "foobar"})
+    EXPECT_EQ(ZRCrypto::decodeBase64(ZRCrypto::encodeBase64(plain)), plain) << plain;
+  EXPECT_EQ(ZRCrypto::encodeBase64("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(ZRCrypto::encodeBase64("fooba"), "Zm9vYmE=");
+
+  struct Decode {
+    std::string text;
+    std::string bytes;
+  };
+  const Decode decodes[] = {
+      {"QQ==", "A"},        {"QQ", ""},       {"Q Q==", "A"},       {"QUJD\nREVG", "ABCDEF"},
+      {"QUJ=", "AB"},       {"Q=", "\x40"},   {"=QUJD", ""},        {"QUJDRA", "ABC"},
+      {"QUJD=REVG", "ABC"}, {"\xc3\xa9", ""}, {"QUJD\xc3\xa9", ""}, {"QU*JD", "ABC"},
+  };
+  for (const auto& d : decodes) EXPECT_EQ(ZRCrypto::decodeBase64(d.text), d.bytes) << d.text;
+  EXPECT_EQ(ZRCrypto::decodeBase64("QQ==", 76), "A");
+
+  EXPECT_EQ(ZRCrypto::encodeBase64("abc", 64), "YWJj");
+  const std::string line = ZRCrypto::encodeBase64(std::string(48, 'x'), 64);
+  EXPECT_EQ(line.size(), 65u);
+  EXPECT_EQ(line.back(), '\n');
+  const std::string lines = ZRCrypto::encodeBase64(std::string(49, 'x'), 64);
+  EXPECT_EQ(lines.substr(64), "\neA==");
+  // A final padded group is a group of four like any other: it ends its line too.
+  EXPECT_EQ(ZRCrypto::encodeBase64("A", 4), "QQ==\n");
+  EXPECT_EQ(ZRCrypto::encodeBase64("ABCD", 6), "QUJDRA==\n");
+}
+
+// A stream that gives `good` bytes, then fails as a broken read does.
+class FailingBuffer : public std::streambuf {
+ public:
+  explicit FailingBuffer(size_t good) : m_data(good, 'a') { setg(m_data.data(), m_data.data(), m_data.data() + good); }
+
+ protected:
+  int_type underflow() override { throw std::runtime_error("read error"); }
+
+ private:
+  std::string m_data;
+};
+
+TEST(ZRTelemetryCrypto, Sha1OfTextsAndStreams) {
+  EXPECT_EQ(ZRCrypto::createDigestStringForString("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(ZRCrypto::createDigestStringForString(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data += static_cast<char>(i * 7);
+  std::istringstream stream(data);
+  auto digest = ZRCrypto::createDigestForData(stream);
+  ASSERT_TRUE(digest);
+  std::istringstream again(data);
+  std::string hex;
+  for (unsigned char c : *digest) {
+    char pair[3];
+    snprintf(pair, sizeof pair, "%02x", c);
+    hex += pair;
+  }
+  EXPECT_EQ(hex, ZRCrypto::createDigestStringForString(data));
+
+  FailingBuffer broken(2000);
+  std::istream failing(&broken);
+  EXPECT_FALSE(ZRCrypto::createDigestForData(failing));
+}
+
+TEST(ZRTelemetryCrypto, MacTextIsTheFirstPhysicalEthernetInterface) {
+  const std::string eth0("\xaa\xbb\x0c\xdd\xee\x01", 6);
+  const std::vector<NetworkInterface> interfaces = {
+      {"lo", ARPHRD_LOOPBACK, std::string(6, '\0'), false},
+      {"wlan0", ARPHRD_ETHER, "", true},
+      {"zero0", ARPHRD_ETHER, std::string(6, '\0'), true},
+      {"docker0", ARPHRD_ETHER, "\x02\x42\x00\x00\x00\x01", false},
+      {"eth0", ARPHRD_ETHER, eth0, true},
+      {"eth1", ARPHRD_ETHER, "\x11\x22\x33\x44\x55\x66", true},
+  };
+  EXPECT_EQ(zrtelemetry::macText(interfaces), "aa:bb:0c:dd:ee:01");
+  EXPECT_EQ(zrtelemetry::macText({}), "");
+  EXPECT_EQ(zrtelemetry::macText({interfaces[0], interfaces[3]}), "");
+}
+
+TEST(ZRTelemetryCrypto, DeviceIdentifiersAreDigestsOrAKeptUUID) {
+  zrtest::TempDir dir;
+  const std::string path = dir.str() + "/defaults.plist";
+  auto interfaces = [] {
+    return std::vector<NetworkInterface>{{"eth0", ARPHRD_ETHER, "\xaa\xbb\xcc\xdd\xee\xff", true}};
+  };
+  zrplatform::UserDefaults defaults(path);
+  zrtelemetry::ZRHardwareInfo info(interfaces, &defaults);
+  EXPECT_EQ(info.macAddress(), "aa:bb:cc:dd:ee:ff");
+  EXPECT_EQ(info.deviceIdentifier(), ZRCrypto::createDigestStringForString("aa:bb:cc:dd:ee:ff"));
+
+  const std::string first = info.deviceIdentifierAppleRecomended();
+  EXPECT_EQ(first.size(), 36u);
+  EXPECT_EQ(first.find_first_of("abcdef"), std::string::npos);
+  EXPECT_EQ(info.deviceIdentifierAppleRecomended(), first);
+  // A later run reads the same file.
+  zrplatform::UserDefaults nextRun(path);
+  EXPECT_EQ(zrtelemetry::ZRHardwareInfo(interfaces, &nextRun).deviceIdentifierAppleRecomended(), first);
+  EXPECT_EQ(zrtelemetry::ZRHardwareInfo(interfaces, nullptr).deviceIdentifierAppleRecomended(), "");
+}
+
+}  // namespace
