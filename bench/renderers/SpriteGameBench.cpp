@@ -442,7 +442,7 @@ int main(int argc, char** argv) {
   Game game;
   g_game = &game;
 
-  benchmark::Initialize(&argc, argv);
+  if (!zrbench::initializeInterleaved(argc, argv)) return 1;
   std::vector<zrbench::Comparison> comparisons;
   for (int count : kCounts) {
     const std::string player = "SpritesThroughThePlayer/" + std::to_string(count);
