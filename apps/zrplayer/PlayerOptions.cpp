@@ -42,6 +42,23 @@ const char* usageText() {
          "[--screenshot FILE [--screenshot-frame N]] BUNDLE\n";
 }
 
+const char* helpText() {
+  return "Plays the game in BUNDLE, a folder (or a zipped folder) holding Info.plist and the game's scripts.\n"
+         "\n"
+         "  --headless                 draw off-screen, on a virtual clock (the default without a display)\n"
+         "  --device WxH@S[:phone|:pad]\n"
+         "                             the device tried: W x H points at scale S (default 320x480@2:phone)\n"
+         "  --frames N                 stop after N frames (default: play until the window closes)\n"
+         "  --fps F                    frames a second of the headless clock (default 60)\n"
+         "  --events FILE              replay the touches and events in FILE (see the README)\n"
+         "  --screenshot FILE          save a frame as a PNG\n"
+         "  --screenshot-frame N       the frame saved, from 1 (default: the last one played)\n"
+         "  --help                     print this and exit\n"
+         "  --version                  print the version and exit\n";
+}
+
+const char* versionText() { return "zrplayer " ZR_PLAYER_VERSION "\n"; }
+
 std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* error) {
   PlayerOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -54,7 +71,11 @@ std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* er
       return argv[++i];
     };
     double number = 0;
-    if (arg == "--headless") {
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--frames") {
       const char* text = value("--frames");
@@ -107,6 +128,7 @@ std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* er
       return std::nullopt;
     }
   }
+  if (options.help || options.version) return options;
   if (options.bundle.empty()) {
     *error = "no bundle given";
     return std::nullopt;

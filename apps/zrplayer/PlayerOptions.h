@@ -10,6 +10,8 @@ namespace zrplayer {
 
 struct PlayerOptions {
   std::string bundle;
+  bool help = false;     // --help: print the options and exit
+  bool version = false;  // --version: print the version and exit
   bool headless = false;
   std::optional<long> frames;  // play until interrupted when absent
   double fps = 60.0;
@@ -20,7 +22,11 @@ struct PlayerOptions {
 };
 
 // Parses argv; on a usage error returns nullopt with the reason in *error.
+// --help or --version needs no bundle.
 std::optional<PlayerOptions> parseOptions(int argc, char** argv, std::string* error);
 const char* usageText();
+// The usage line and every option, for --help.
+const char* helpText();
+const char* versionText();
 
 }  // namespace zrplayer

@@ -24,8 +24,16 @@ int main(int argc, char** argv) {
   std::string error;
   auto options = zrplayer::parseOptions(argc, argv, &error);
   if (!options) {
-    fprintf(stderr, "zrplayer: %s\n%s", error.c_str(), zrplayer::usageText());
+    fprintf(stderr, "zrplayer: %s (zrplayer --help lists the options)\n", error.c_str());
     return 2;
+  }
+  if (options->help) {
+    printf("%s\n%s", zrplayer::usageText(), zrplayer::helpText());
+    return 0;
+  }
+  if (options->version) {
+    printf("%s", zrplayer::versionText());
+    return 0;
   }
   // The player works inside the bundle folder: a screenshot named from where it was started is written there.
   if (!options->screenshotFile.empty())

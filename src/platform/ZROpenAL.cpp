@@ -5,19 +5,35 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <alsa/asoundlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace zrplatform {
 
 namespace {
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the sound libraries print a dozen lines of their own; the player says it in one.
+void quietSoundLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // The sound library loads the same ALSA library, whose messages all go through this one handler.
+  snd_lib_error_set_handler(ignoreAlsaMessage);
+}
 
 struct OpenALSession {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
 
   OpenALSession() {
+    quietSoundLibraries();
     device = alcOpenDevice(nullptr);
-    if (!device) return;
+    if (!device) {
+      fprintf(stderr, "No sound device could be opened: the game plays without sound.\n");
+      return;
+    }
     context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
       fprintf(stderr, "OpenAL context error %d in call to %s\n", alcGetError(device), "alcCreateContext");

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-PlayerResult runPlayer(const std::string& arguments, const std::string& home) {
-  std::string command = "XDG_DATA_HOME=" + home + " XDG_CACHE_HOME=" + home + "/cache XDG_CONFIG_HOME=" + home +
+PlayerResult runPlayer(const std::string& arguments, const std::string& home, const std::string& environment) {
+  std::string command = environment + " XDG_DATA_HOME=" + home + " XDG_CACHE_HOME=" + home + "/cache XDG_CONFIG_HOME=" + home +
                         "/config " + ZRPLAYER_PATH + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;

@@ -9,5 +9,5 @@ struct PlayerResult {
 };
 
 // Runs the player with `arguments` (standard error joined to standard output), its saves, caches and settings kept
-// under `home`.
-PlayerResult runPlayer(const std::string& arguments, const std::string& home);
+// under `home`; `environment` holds further NAME=VALUE words for its environment.
+PlayerResult runPlayer(const std::string& arguments, const std::string& home, const std::string& environment = "");

@@ -77,13 +77,45 @@ TEST(PlayerRun, RefusesBadBundlesAndOptionsWithAClearMessage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("zrplayer: the bundle has no readable Info.plist"), std::string::npos) << run.output;
 
+  // A usage error is one line of the player's (the engine's start-up lines aside).
   run = runPlayer("--frames x " + empty.str(), home.str());
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.output.find("usage: zrplayer"), std::string::npos);
+  EXPECT_NE(run.output.find("\nzrplayer: --frames takes a whole number of frames, not \"x\" (zrplayer --help lists "
+                            "the options)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("usage"), std::string::npos) << run.output;
 
   run = runPlayer(std::string("--frames 1 --events /nonexistent ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("cannot read the events file /nonexistent"), std::string::npos) << run.output;
+}
+
+TEST(PlayerRun, HelpAndVersionNeedNoBundle) {
+  TempDir home;
+  PlayerResult run = runPlayer("--help", home.str());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("usage: zrplayer"), std::string::npos) << run.output;
+  for (const char* option : {"--headless", "--device", "--frames", "--fps", "--events", "--screenshot-frame",
+                             "--version"})
+    EXPECT_NE(run.output.find(std::string("\n  ") + option), std::string::npos) << option;
+
+  run = runPlayer("--version", home.str());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::regex_search(run.output, std::regex("zrplayer [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << run.output;
+}
+
+TEST(PlayerRun, WithoutASoundCardTheGamePlaysSilentAfterOneLine) {
+  // An ALSA set-up without any device stands for a machine without a sound card.
+  TempDir home;
+  const std::string noDevices = home.write("alsa.conf", "");
+  PlayerResult run = runPlayer(std::string("--frames 3 ") + ZR_DEMO_BUNDLE, home.str(),
+                               "ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + noDevices);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("No sound device could be opened: the game plays without sound.\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 3 frames"), std::string::npos) << run.output;
+  for (const char* noise : {"ALSA lib", "AL lib"}) EXPECT_EQ(run.output.find(noise), std::string::npos) << run.output;
 }
 
 TEST(PlayerRun, PlaysTheDemo) {
@@ -173,7 +205,7 @@ TEST(PlayerRun, ScreenshotProblemsAreReported) {
   TempDir home;
   PlayerResult run = runPlayer(std::string("--screenshot-frame 0 --screenshot x.png ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.output.find("usage: zrplayer"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: --screenshot-frame takes a frame number"), std::string::npos) << run.output;
 
   run = runPlayer(std::string("--frames 2 --screenshot /nonexistent/dir/x.png ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 1);
