@@ -123,8 +123,9 @@ TEST_F(RobustnessTest, HandlesToObjectsThatAreGoneAnswerNilAndChangeNothing) {
     expect("stale node compute", pcall(arithmetic.compute, arithmetic), true)
     expect("stale layer", clear:getLayer(), nil)
     clear:setLayer(9)
+    -- (a node there without that port gives no value at all, which the parentheses read as nil)
     local kinds = { ["nil"] = true, number = true }
-    expect("a port table reads a live node or nothing", kinds[type(port:value())], true)
+    expect("a port table reads a live node or nothing", kinds[type((port:value()))], true)
     created = scene:createSpace(SG.space)
     scene:removeSpace(created)
     expect("stale space", created:createNode(SG.clearNode), nil)
