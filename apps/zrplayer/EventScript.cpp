@@ -65,6 +65,12 @@ std::string parseEvent(std::istringstream& in, ReplayEvent& event) {
       return "resize takes a width and a height in pixels, each from 1 to " + std::to_string(kMaxWindowSide);
     event.width = static_cast<int>(width);
     event.height = static_cast<int>(height);
+  } else if (word == "press") {
+    event.kind = Kind::Press;
+    std::getline(in >> std::ws, event.name);
+    if (!event.name.empty() && event.name.back() == '\r') event.name.pop_back();
+    if (event.name.empty()) return "press takes the title of a control";
+    return {};
   } else if (word == "event") {
     event.kind = Kind::External;
     if (!(in >> event.name)) return "event takes a name";

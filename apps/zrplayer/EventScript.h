@@ -16,6 +16,8 @@
 //   FRAME resize W H             the window becomes W x H pixels
 //   FRAME memorywarning          the system runs short of memory
 //   FRAME interruption begin|end an audio interruption starts or ends
+//   FRAME press TITLE            the control titled TITLE (the rest of the line) on the topmost overlay screen is
+//                                activated as a tap would; with none such shown, a log line says so
 #pragma once
 
 #include <map>
@@ -27,14 +29,14 @@ namespace zrplayer {
 struct ReplayEvent {
   enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, Accel, SystemPause, BehaviorPause, Play,
                     Orientation, External, FocusLost, FocusGained, Background, Foreground, Resize, MemoryWarning,
-                    InterruptionBegin, InterruptionEnd };
+                    InterruptionBegin, InterruptionEnd, Press };
   long frame = 0;
   Kind kind = Kind::Play;
   long long touchId = 0;
   double x = 0, y = 0, z = 0;
   unsigned orientation = 0;
   int width = 0, height = 0;  // a resize's new size
-  std::string name;
+  std::string name;  // an external event's name, a press's title
   std::vector<std::string> values;
 };
 

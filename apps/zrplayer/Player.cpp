@@ -12,6 +12,7 @@
 #include "ZRBundle.h"
 #include "ZRClock.h"
 #include "ZRGameViewController.h"
+#include "ZRLog.h"
 #include "ZRPlayerPlugins.h"
 #include "ZRWindowEvents.h"
 #include "ZRWindowSurface.h"
@@ -165,7 +166,10 @@ void Player::apply(const ReplayEvent& event) {
     case Kind::TouchDown: view->touchesBegan({touch}); break;
     case Kind::TouchMove: view->touchesMoved({touch}); break;
     case Kind::TouchUp: view->touchesEnded({touch}); break;
-    case Kind::TouchCancel: view->resetTouches(); break;
+    case Kind::TouchCancel:
+      m_controller->overlay().cancelTouches();
+      view->resetTouches();
+      break;
     case Kind::Accel: view->accelerometerDidAccelerate(event.x, event.y, event.z); break;
     case Kind::SystemPause: m_controller->pauseInitiatedBySystem(true); break;
     case Kind::BehaviorPause: m_controller->pauseInitiatedBySystem(false); break;
@@ -184,6 +188,10 @@ void Player::apply(const ReplayEvent& event) {
     case Kind::MemoryWarning: application.receiveMemoryWarning(); break;
     case Kind::InterruptionBegin: view->beginInterruption(); break;
     case Kind::InterruptionEnd: view->endInterruption(); break;
+    case Kind::Press:
+      if (!m_controller->overlay().pressControl(event.name))
+        LOGI("zrplayer: press: no control titled \"%s\" is shown", event.name.c_str());
+      break;
     case Kind::Resize:
       if (m_windowed) {
         // The window's own resize event follows, as when a user drags its border.

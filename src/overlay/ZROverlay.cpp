@@ -249,15 +249,34 @@ bool Overlay::nothingShown() const {
   return std::none_of(children.begin(), children.end(), [](const ViewPtr& child) { return drawn(*child); });
 }
 
+Renderer* Overlay::renderer() {
+  if (!m_renderer) m_renderer = std::make_unique<Renderer>();
+  return m_renderer.get();
+}
+
 void Overlay::draw(int pixelWidth, int pixelHeight, float scale) {
   setViewport(pixelWidth, pixelHeight, scale);
   if (nothingShown()) return;
-  if (!m_renderer) m_renderer = std::make_unique<Renderer>();
-  if (!m_renderer->begin(pixelWidth, pixelHeight, m_scale)) return;
+  if (!renderer()->begin(pixelWidth, pixelHeight, m_scale)) return;
   Painter painter(*m_renderer, m_scale);
   drawTree(painter, *m_root, Affine{}, 1.0f);
   for (const Entry& entry : m_entries) drawTree(painter, *entry.view, Affine{}, 1.0f);
   m_renderer->end();
+}
+
+void Overlay::keepFrame(int pixelWidth, int pixelHeight) {
+  if (!renderer()->begin(pixelWidth, pixelHeight, m_scale)) return;
+  m_keptFrame = m_renderer->copyFramebuffer(pixelWidth, pixelHeight, m_keptFrame);
+  m_renderer->end();
+}
+
+bool Overlay::drawKeptFrame(int pixelWidth, int pixelHeight) {
+  if (!m_keptFrame || m_keptFrame->pixelWidth() != pixelWidth || m_keptFrame->pixelHeight() != pixelHeight)
+    return false;
+  if (!renderer()->begin(pixelWidth, pixelHeight, m_scale)) return false;
+  m_renderer->drawOpaque(*m_keptFrame, pixelWidth, pixelHeight);
+  m_renderer->end();
+  return true;
 }
 
 void Overlay::drawTree(Painter& painter, const View& view, const Affine& parent, float opacity) const {

@@ -91,6 +91,16 @@ class Overlay {
   // Draws the root view's children, the screens and the alerts into the bound framebuffer (pixelWidth ×
   // pixelHeight, `scale` pixels per point), after the game's frame.
   void draw(int pixelWidth, int pixelHeight, float scale);
+  // Whether draw() would draw anything: a screen or an alert, or a shown view in the root layer.
+  bool showsAnything() const { return !nothingShown(); }
+
+  // The game's last frame, for the ticks that draw the overlay while the game draws nothing (paused): keepFrame
+  // copies the bound framebuffer's pixelWidth × pixelHeight pixels, drawKeptFrame puts them back exactly (false,
+  // drawing nothing, when no frame of that size is kept), forgetKeptFrame lets the copy go.
+  void keepFrame(int pixelWidth, int pixelHeight);
+  bool drawKeptFrame(int pixelWidth, int pixelHeight);
+  void forgetKeptFrame() { m_keptFrame.reset(); }
+  bool hasKeptFrame() const { return m_keptFrame != nullptr; }
 
  private:
   enum class Layer { Screen, Alert };
@@ -105,6 +115,7 @@ class Overlay {
   };
 
   bool nothingShown() const;
+  Renderer* renderer();
   const Entry* topEntry() const;
   void insert(const ViewPtr& view, Layer layer, bool animated, std::function<void()> presented);
   void removeLeaving(const View* view);
@@ -117,6 +128,7 @@ class Overlay {
   std::vector<std::function<void()>> m_pending;  // ends to report at the next advance
   float m_scale = 1.0f;
   std::unique_ptr<Renderer> m_renderer;
+  std::shared_ptr<Texture> m_keptFrame;
 };
 
 }  // namespace zroverlay

@@ -195,6 +195,44 @@ void Renderer::drawQuad(const Affine& toOverlay, const Rect& rect, const QuadSty
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+std::shared_ptr<Texture> Renderer::copyFramebuffer(int pixelWidth, int pixelHeight, std::shared_ptr<Texture> reuse) {
+  if (reuse && owns(*reuse) && reuse->pixelWidth() == pixelWidth && reuse->pixelHeight() == pixelHeight) {
+    m_boundTexture = reuse->name();
+    glBindTexture(GL_TEXTURE_2D, m_boundTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, pixelWidth, pixelHeight);
+    return reuse;
+  }
+  // A colour buffer without alpha (a window's, often) cannot be copied as RGBA.
+  GLint alphaBits = 0;
+  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, alphaBits > 0 ? GL_RGBA : GL_RGB, 0, 0, pixelWidth, pixelHeight, 0);
+  if (glGetError() != GL_NO_ERROR) {
+    glBindTexture(GL_TEXTURE_2D, m_boundTexture);
+    glDeleteTextures(1, &name);
+    return nullptr;
+  }
+  return adopt(name, pixelWidth, pixelHeight, true);
+}
+
+void Renderer::drawOpaque(const Texture& texture, int pixelWidth, int pixelHeight) {
+  glDisable(GL_BLEND);
+  QuadStyle style;
+  style.fill = Color::white();
+  style.texture = &texture;
+  drawQuad(Affine{}, {0.0f, 0.0f, static_cast<float>(pixelWidth) / m_scale, static_cast<float>(pixelHeight) / m_scale},
+           style);
+  glEnable(GL_BLEND);
+}
+
 std::shared_ptr<Texture> Renderer::adopt(GLuint name, int pixelWidth, int pixelHeight, bool bottomUp) {
   m_boundTexture = name;
   m_pool->live.push_back(name);

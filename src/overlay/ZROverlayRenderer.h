@@ -47,6 +47,11 @@ class Renderer {
 
   // Draws `rect` (points, in coordinates that `toOverlay` maps to the overlay's).
   void drawQuad(const Affine& toOverlay, const Rect& rect, const QuadStyle& style);
+  // A copy of the bound framebuffer's bottom-left pixelWidth × pixelHeight pixels (alpha too where it has any),
+  // made into `reuse` when that texture has the size; null when GL refuses it.
+  std::shared_ptr<Texture> copyFramebuffer(int pixelWidth, int pixelHeight, std::shared_ptr<Texture> reuse);
+  // Puts such a copy back over the whole viewport, texel for pixel, replacing what is there.
+  void drawOpaque(const Texture& texture, int pixelWidth, int pixelHeight);
   // Takes ownership of a texture name that an upload just left bound on unit 0.
   std::shared_ptr<Texture> adopt(GLuint name, int pixelWidth, int pixelHeight, bool bottomUp);
   bool owns(const Texture& texture) const { return texture.m_pool.lock() == m_pool; }

@@ -10,6 +10,7 @@
 #include "ZRApplication.h"
 #include "ZRDate.h"
 #include "ZRLog.h"
+#include "ZROverlay.h"
 #include "ZRPropertyList.h"
 #include "ZRScreenInfo.h"
 
@@ -138,7 +139,8 @@ void EAGLGameView::drawFrame() {
   if (m_frameLock) return;
   m_frameLock = true;
   clearBars();
-  if (m_playing && m_state) {
+  const bool gameFrame = m_playing && m_state && animating();
+  if (gameFrame) {
     m_loading = false;
     if (m_accelerometerUpdated) {
       m_accelerometerUpdated = false;
@@ -146,7 +148,64 @@ void EAGLGameView::drawFrame() {
     }
     ZR_Update(m_state, advanceTimebase());
   }
+  drawOverlay(gameFrame);
   m_frameLock = false;
+}
+
+void EAGLGameView::setOverlay(zroverlay::Overlay* overlay) {
+  m_overlay = overlay;
+  m_overlayTime = ZRDate::getTime();
+  m_overlayDrawn = false;
+  m_keptFrameCurrent = false;
+  if (overlay) keepTicking();
+}
+
+float EAGLGameView::overlayScale() const {
+  const double scale = zrplatform::mainScreen().scale;
+  return scale > 0 ? static_cast<float>(scale) : 1.0f;
+}
+
+void EAGLGameView::advanceOverlay() {
+  const double now = ZRDate::getTime();
+  m_overlay->advance(std::max(0.0, now - m_overlayTime));
+  m_overlayTime = now;
+}
+
+// The game draws nothing: the overlay still moves, and is drawn while it shows something (and once more when it
+// has just stopped showing anything, to take it off the screen).
+void EAGLGameView::tickWhileStopped() {
+  if (!m_overlay) return;
+  advanceOverlay();
+  if (m_overlay->showsAnything() || m_overlayDrawn) drawView();
+}
+
+// The game's frame is kept whenever a later tick may need it back: always in a window (whose back buffer holds
+// nothing certain after a swap), otherwise when the overlay draws over it. An off-screen framebuffer that the
+// overlay left alone still holds the frame at the first tick without one, which keeps it then.
+void EAGLGameView::drawOverlay(bool gameFrame) {
+  if (!m_overlay) return;
+  const int width = backingWidth();
+  const int height = backingHeight();
+  const bool windowed = surface().windowed();
+  advanceOverlay();
+  if (gameFrame) {
+    m_keptFrameCurrent = windowed || m_overlay->showsAnything();
+    if (m_keptFrameCurrent) m_overlay->keepFrame(width, height);
+  } else {
+    if (!m_keptFrameCurrent && m_framebufferHoldsGame) {
+      m_overlay->keepFrame(width, height);
+      m_keptFrameCurrent = true;
+    }
+    if (!m_keptFrameCurrent || !m_overlay->drawKeptFrame(width, height)) {
+      // No game frame yet (or of another size): the overlay over black.
+      m_keptFrameCurrent = false;
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+  }
+  m_overlay->draw(width, height, overlayScale());
+  m_overlayDrawn = m_overlay->showsAnything();
+  m_framebufferHoldsGame = gameFrame ? !windowed && !m_overlayDrawn : m_framebufferHoldsGame && !m_overlayDrawn;
 }
 
 void EAGLGameView::prepareOpenGL() {
@@ -154,6 +213,7 @@ void EAGLGameView::prepareOpenGL() {
     SGRenderManagerES2_tearDownGL();
     SGRenderManagerES2_setUpGL();
   }
+  m_framebufferHoldsGame = false;
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -195,22 +255,54 @@ void EAGLGameView::reportTouches(const std::vector<ViewTouch>& touches, Slot slo
   }
 }
 
+// The overlay sees every touch first, whether or not the game takes touches now (its screens work over a paused
+// game); a touch's later phases go where its beginning went.
+template <class Route>
+std::vector<ViewTouch> EAGLGameView::routeToOverlay(const std::vector<ViewTouch>& touches, Route route) {
+  if (!m_overlay) return touches;
+  std::vector<ViewTouch> forGame;
+  const float scale = overlayScale();
+  for (const ViewTouch& touch : touches) {
+    const zroverlay::Point point{static_cast<float>(touch.x / scale), static_cast<float>(touch.y / scale)};
+    if (!route(touch.key, point)) forGame.push_back(touch);
+  }
+  return forGame;
+}
+
 void EAGLGameView::touchesBegan(const std::vector<ViewTouch>& touches) {
-  reportTouches(touches, [this](TouchSlots::Key key) { return m_touches.began(key); },
+  auto forGame = routeToOverlay(touches, [this](TouchSlots::Key key, zroverlay::Point p) {
+    return m_overlay->touchBegan(key, p);
+  });
+  reportTouches(forGame, [this](TouchSlots::Key key) { return m_touches.began(key); },
                 [this](int id, GamePoint p) { ZR_TouchDown(m_state, id, m_touches.count(), p.x, p.y); });
 }
 
 void EAGLGameView::touchesMoved(const std::vector<ViewTouch>& touches) {
-  reportTouches(touches, [this](TouchSlots::Key key) { return m_touches.find(key); },
+  auto forGame = routeToOverlay(touches, [this](TouchSlots::Key key, zroverlay::Point p) {
+    return m_overlay->touchMoved(key, p);
+  });
+  reportTouches(forGame, [this](TouchSlots::Key key) { return m_touches.find(key); },
                 [this](int id, GamePoint p) { ZR_TouchMoved(m_state, id, p.x, p.y); });
 }
 
 void EAGLGameView::touchesEnded(const std::vector<ViewTouch>& touches) {
+  auto forGame = routeToOverlay(touches, [this](TouchSlots::Key key, zroverlay::Point p) {
+    return m_overlay->touchEnded(key, p);
+  });
+  reportGameTouchesEnded(forGame);
+}
+
+void EAGLGameView::touchesCancelled(const std::vector<ViewTouch>& touches) {
+  auto forGame = routeToOverlay(touches, [this](TouchSlots::Key key, zroverlay::Point) {
+    return m_overlay->touchCancelled(key);
+  });
+  reportGameTouchesEnded(forGame);
+}
+
+void EAGLGameView::reportGameTouchesEnded(const std::vector<ViewTouch>& touches) {
   reportTouches(touches, [this](TouchSlots::Key key) { return m_touches.ended(key); },
                 [this](int id, GamePoint p) { ZR_TouchUp(m_state, id, m_touches.count(), p.x, p.y); });
 }
-
-void EAGLGameView::touchesCancelled(const std::vector<ViewTouch>& touches) { touchesEnded(touches); }
 
 void EAGLGameView::accelerometerDidAccelerate(double x, double y, double z) {
   if (!m_receivesAccelerometer) return;

@@ -1,7 +1,8 @@
 // The game's drawing surface and its input: every tick passes the latest accelerometer sample and the time since
 // the last frame to the engine, whose scripts draw into the bound framebuffer; the game's display size is fitted
 // into the surface, touches are mapped into game units and handed to the scripts, pauses nest, and sound is
-// suspended around audio interruptions.
+// suspended around audio interruptions. With an overlay, every tick draws it after the game's frame (over the
+// game's last frame while the game is paused or has not started), and touches reach it before the game.
 #pragma once
 
 #include <vector>
@@ -13,6 +14,9 @@
 
 namespace zrplatform {
 class PropertyList;
+}
+namespace zroverlay {
+class Overlay;
 }
 
 namespace zrshell {
@@ -60,6 +64,10 @@ class EAGLGameView : public EAGLView {
 
   void startAnimation() override;
 
+  // The overlay drawn over the game and handed touches first; the view keeps ticking from now on.
+  void setOverlay(zroverlay::Overlay* overlay);
+  zroverlay::Overlay* overlay() const { return m_overlay; }
+
   ZR_State* gameState() const { return m_state; }
   // The engine state was destroyed: the view calls into it no more.
   void forgetGameState() { m_state = nullptr; }
@@ -79,8 +87,18 @@ class EAGLGameView : public EAGLView {
  protected:
   void drawFrame() override;
   void prepareOpenGL() override;
+  void tickWhileStopped() override;
 
  private:
+  // The overlay's part of a frame: after a game frame (`gameFrame`), or over the kept last one.
+  void drawOverlay(bool gameFrame);
+  // The overlay's animations moved by the frame clock's time since they last moved.
+  void advanceOverlay();
+  float overlayScale() const;
+  // Touches the overlay did not take, for the game; `route` hands one to the overlay and says whether it took it.
+  template <class Route>
+  std::vector<ViewTouch> routeToOverlay(const std::vector<ViewTouch>& touches, Route route);
+  void reportGameTouchesEnded(const std::vector<ViewTouch>& touches);
   bool acceptsTouches() const { return m_playing && !m_loading && m_userInteractionEnabled; }
   template <class Slot, class Report>
   void reportTouches(const std::vector<ViewTouch>& touches, Slot slot, Report report);
@@ -106,6 +124,11 @@ class EAGLGameView : public EAGLView {
   bool m_maintainAspectRatio = true;
   bool m_userInteractionEnabled = true;
   double m_contentScaleFactor = 1;
+  zroverlay::Overlay* m_overlay = nullptr;
+  double m_overlayTime = 0;
+  bool m_overlayDrawn = false;       // the last frame showed something of the overlay
+  bool m_keptFrameCurrent = false;   // the overlay's kept frame is the game's last frame
+  bool m_framebufferHoldsGame = false;  // the framebuffer still holds the game's last frame, and nothing over it
 };
 
 }  // namespace zrshell

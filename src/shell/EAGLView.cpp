@@ -22,15 +22,25 @@ void EAGLView::startAnimation() {
   m_animating = true;
 }
 
-// The link stops firing too, so the loop can sleep while the view is still; a tick that did come would be
-// ignored all the same.
+// Unless the view keeps ticking, the link stops firing too, so the loop can sleep while the view is still.
 void EAGLView::stopAnimation() {
   m_animating = false;
-  if (m_displayLink) m_loop.setDisplayLinkPaused(m_displayLink, true);
+  if (m_displayLink && !m_keepsTicking) m_loop.setDisplayLinkPaused(m_displayLink, true);
 }
 
+void EAGLView::keepTicking() {
+  m_keepsTicking = true;
+  if (!m_displayLink) m_displayLink = m_loop.addDisplayLink([this] { onAnimationTimer(); });
+  m_loop.setDisplayLinkPaused(m_displayLink, false);
+}
+
+// A frame drawn outside the tick (the first, when the game starts from a timer) counts as the tick's own.
 void EAGLView::onAnimationTimer() {
-  if (m_animating) drawView();
+  if (m_drawnAtTick == m_loop.ticks()) return;
+  if (m_animating)
+    drawView();
+  else
+    tickWhileStopped();
 }
 
 void EAGLView::drawView() {
@@ -41,6 +51,7 @@ void EAGLView::drawView() {
   }
   m_surface->makeCurrent();
   m_surface->bindFramebuffer();
+  m_drawnAtTick = m_loop.ticks();
   drawFrame();
   if (!isActiveState()) return;
   if (m_willPresent) m_willPresent();

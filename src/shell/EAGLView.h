@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "ZRGLSurface.h"
 #include "ZRMainLoop.h"
@@ -30,6 +32,9 @@ class EAGLView {
   virtual void startAnimation();
   virtual void stopAnimation();
   bool isActiveState() const;
+  // From now on the tick keeps firing while the view does not animate, reaching tickWhileStopped() (which may
+  // draw: the overlay over a paused game, or before the game's first frame).
+  void keepTicking();
 
   bool animating() const { return m_animating; }
   bool dirty() const { return m_dirty; }
@@ -46,6 +51,8 @@ class EAGLView {
   // Hooks: the frame, called with the framebuffer bound; the GL state after each rebuild.
   virtual void drawFrame() {}
   virtual void prepareOpenGL() {}
+  // A tick that came while the view does not animate (only once it keeps ticking).
+  virtual void tickWhileStopped() {}
   zrplatform::MainLoop& loop() { return m_loop; }
   zrplatform::Application& application() { return m_application; }
 
@@ -60,6 +67,8 @@ class EAGLView {
   int m_backingWidth = 0;
   int m_backingHeight = 0;
   bool m_animating = false;
+  bool m_keepsTicking = false;
+  std::optional<uint64_t> m_drawnAtTick;  // the loop's tick count when a frame was last drawn
   bool m_dirty = true;
 };
 

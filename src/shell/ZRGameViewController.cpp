@@ -118,6 +118,7 @@ ZRGameViewController::~ZRGameViewController() {
     m_view->surface().makeCurrent();
   else if (m_surface)
     m_surface->makeCurrent();
+  if (m_view) m_view->setOverlay(nullptr);
   m_overlay.reset();
   if (m_state) {
     m_state->callbacks = ZRCallbackInfo{};
@@ -129,9 +130,11 @@ ZRGameViewController::~ZRGameViewController() {
 }
 
 EAGLGameView* ZRGameViewController::gameView() {
-  if (!m_view && m_surface)
+  if (!m_view && m_surface) {
     m_view = std::make_unique<EAGLGameView>(std::move(m_surface), m_state, zrplatform::mainBundleInfo(),
                                             *m_services.loop, *m_services.application);
+    m_view->setOverlay(&overlay());
+  }
   return m_view.get();
 }
 

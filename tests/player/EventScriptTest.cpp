@@ -60,6 +60,20 @@ TEST(EventScript, ReadsTheWindowsEvents) {
   EXPECT_EQ(script.eventsAt(3)[0].height, 320);
 }
 
+// A press's title is the rest of its line, blanks inside and at the end included; a Windows line end is not.
+TEST(EventScript, APressNamesItsControlByTheRestOfTheLine) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("1 press OK\n2 press   Not now \n3 press Play again\r\n", &error)) << error;
+  const std::vector<std::pair<long, std::string>> expected = {{1, "OK"}, {2, "Not now "}, {3, "Play again"}};
+  for (const auto& [frame, title] : expected) {
+    auto events = script.eventsAt(frame);
+    ASSERT_EQ(events.size(), 1u) << frame;
+    EXPECT_EQ(events[0].kind, Kind::Press) << frame;
+    EXPECT_EQ(events[0].name, title) << frame;
+  }
+}
+
 TEST(EventScript, NamesTheFirstBadLine) {
   struct Case {
     const char* text;
@@ -81,6 +95,8 @@ TEST(EventScript, NamesTheFirstBadLine) {
       {"1 resize 0 10", "line 1: resize takes a width and a height in pixels, each from 1 to 8192"},
       {"1 resize 9000 10", "line 1: resize takes a width and a height in pixels, each from 1 to 8192"},
       {"1 background now", "line 1: unexpected \"now\" after background"},
+      {"1 press", "line 1: press takes the title of a control"},
+      {"1 press  \r", "line 1: press takes the title of a control"},
   };
   for (const auto& c : cases) {
     EventScript script;

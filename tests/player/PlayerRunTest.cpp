@@ -42,13 +42,14 @@ TEST(PlayerRun, PlaysAGameThroughItsFramesAndEvents) {
   bundle.write("game.gameproj", "");
   std::string events = bundle.write("events.txt",
                                     "2 touchdown 1 5 6\n2 touchdown 2 7 8\n3 touchup 1 5 6\n"
-                                    "4 pause system\n4 event AppHibernateStart x y\n6 play\n");
+                                    "4 pause system\n4 event AppHibernateStart x y\n5 press Not  here\n6 play\n");
   // A device as large as the game: the events' window pixels are the game's own units.
   PlayerResult run =
       runPlayer("--device 200x100@1 --frames 10 --fps 20 --events " + events + " " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"init\n", "project game.gameproj\n", "scene\nscreen 200x100\nplay\n", "down 5 6 1 1\n",
                            "down 7 8 2 2\n", "up 1 1\n", "pause\nevent AppHibernateStart x,y\n",
+                           "zrplayer: press: no control titled \"Not  here\" is shown\n",
                            "zrplayer: played 10 frames headless at 20 fps"}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
