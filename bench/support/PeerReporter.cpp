@@ -52,6 +52,11 @@ bool PeerReporter::printComparisons() const {
   return allMet;
 }
 
+double PeerReporter::nanosecondsPerCall(const std::string& name) const {
+  auto found = m_nanosecondsPerCall.find(name);
+  return found == m_nanosecondsPerCall.end() ? -1.0 : found->second;
+}
+
 bool initializeInterleaved(int argc, char** argv) {
   // Repetitions of the benchmarks run interleaved, so a busy spell on the machine falls on a subject and its peer
   // alike; flags given on the command line come later and win.

@@ -29,6 +29,8 @@ class PeerReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override;
   // Prints one line per comparison whose two benchmarks both ran; returns false when a goal is missed.
   bool printComparisons() const;
+  // The time of one call of a benchmark that ran, as the comparisons take it; -1 for one that did not run.
+  double nanosecondsPerCall(const std::string& name) const;
 
  private:
   std::vector<Comparison> m_comparisons;

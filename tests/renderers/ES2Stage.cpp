@@ -70,17 +70,17 @@ CallCounter::CallCounter() {
     ++g_counts.binds;
     glBindTexture(target, texture);
   };
-  calls.vertexAttrib4f = [](GLuint index, GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    ++g_counts.colors;
-    glVertexAttrib4f(index, r, g, b, a);
-  };
   calls.uniformMatrix4fv = [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
     ++g_counts.matrices;
     glUniformMatrix4fv(location, count, transpose, value);
   };
-  calls.drawArrays = [](GLenum mode, GLint first, GLsizei count) {
-    g_counts.draws.push_back(count);
-    glDrawArrays(mode, first, count);
+  calls.blendFunc = [](GLenum source, GLenum destination) {
+    ++g_counts.blends;
+    glBlendFunc(source, destination);
+  };
+  calls.drawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    g_counts.draws.push_back(count / 6);
+    glDrawElements(mode, count, type, indices);
   };
 }
 

@@ -53,9 +53,9 @@ class CallCounter {
  public:
   struct Counts {
     int binds = 0;
-    int colors = 0;
     int matrices = 0;
-    std::vector<GLsizei> draws;  // vertex count of each glDrawArrays
+    int blends = 0;
+    std::vector<GLsizei> draws;  // quads drawn by each glDrawElements
   };
   CallCounter();
   ~CallCounter();

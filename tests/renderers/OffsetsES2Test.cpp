@@ -1,5 +1,5 @@
 // Replicated and wrapped spaces under the ES 2.0 render manager: the offset lists their managers are handed, the
-// draws those make, and particle systems drawn in batches.
+// quads drawn at them, and particle systems drawn as quads with the rest.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,7 +65,9 @@ TEST_F(OffsetsES2, ReplicatedNodesAreDrawnOncePerCopyAndNotAtAllBelowOneCopy) {
     CallCounter counter;
     stage.render();
     const Pixel red{255, 0, 0, 255}, none{0, 0, 0, 0};
-    EXPECT_EQ(counter.counts().draws.size(), static_cast<size_t>(std::max(copies, 0))) << copies;
+    // One quad a copy, in one draw.
+    const std::vector<GLsizei> draws = copies > 0 ? std::vector<GLsizei>{copies} : std::vector<GLsizei>{};
+    EXPECT_EQ(counter.counts().draws, draws) << copies;
     for (int copy = 0; copy < 4; ++copy) {
       EXPECT_EQ(stage.at(10, 10 + 10 * copy), copy < copies ? red : none) << copies << " copies, copy " << copy;
     }
@@ -100,7 +102,7 @@ TEST_F(OffsetsES2, AWrapAddsAShiftedCopyPerWrappedAxisAndOneForBoth) {
     stage.render();
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.wrapX << c.wrapY);
     expectOffsets(offsetsOf(*wrap), c.expected);
-    EXPECT_EQ(counter.counts().draws.size(), c.expected.size());
+    EXPECT_EQ(counter.counts().draws, std::vector<GLsizei>{static_cast<GLsizei>(c.expected.size())});
   }
 }
 
@@ -121,18 +123,32 @@ TEST_F(OffsetsES2, OffsetListsMultiplyThroughNestedSpacesAndFollowChangedInputs)
   expectOffsets(offsetsOf(*replicator), {{0.5f, 0.5f}, {-39.5f, 0.5f}, {5.5f, 0.5f}, {-34.5f, 0.5f}});
 }
 
-TEST_F(OffsetsES2, ParticlesAreDrawnInBatchesOfFiveThousand) {
+// Each live particle is a quad, at each offset, batched like sprites: as many particles as 16-bit indices reach go
+// in one draw, with the sprites around them when texture and blend are the same.
+TEST_F(OffsetsES2, ParticlesAreQuadsDrawnWithTheirNeighboursInAsFewDrawsAsIndicesAllow) {
   struct Case {
     int particles;
+    int copies;
+    bool sprites;  // an untextured sprite before and after the system, blended alike
     std::vector<GLsizei> draws;
   };
-  const Case cases[] = {{5001, {29998, 4}}, {5000, {29998}}, {1, {4}}, {0, {}}};
+  const Case cases[] = {{5001, 1, false, {5001}}, {20000, 1, false, {16384, 3616}}, {3, 2, true, {2 + 6 + 2}},
+                        {0, 1, false, {}}};
   for (const Case& c : cases) {
     ES2Stage stage;
-    auto* system = static_cast<SGParticleSystemNode*>(stage.space().createNode(SGParticleSystemNodeClass));
+    auto* replicator = static_cast<SGReplicatorNode*>(stage.space().createNode(SGReplicatorNodeClass));
+    replicator->copies.setValue(c.copies);
+    replicator->spacing.setValue(10);
+    if (c.sprites) stage.sprite(5, 5, 2, 2, SGColor{1, 1, 1, 1}, replicator);
+    auto* system = static_cast<SGParticleSystemNode*>(replicator->createNode(SGParticleSystemNodeClass));
+    if (c.sprites) stage.sprite(9, 5, 2, 2, SGColor{1, 1, 1, 1}, replicator);
     system->numParticles.setValue(c.particles);
-    system->lifetime.setValue(1.0f);
+    system->lifetime.setValue(10.0f);
+    system->spawnParticles.setValue(true);
+    // Born on the first frame (at 0.5), every particle lives through the second.
     system->time.setValue(0.5f);
+    stage.render();
+    system->time.setValue(1.0f);
     CallCounter counter;
     stage.render();
     EXPECT_EQ(counter.counts().draws, c.draws) << c.particles;

@@ -63,24 +63,92 @@ TEST_F(RenderManagerES2, ANewManagerDrawsHalfAPixelOver) {
   EXPECT_EQ(stage.at(21, 15), kNone);
 }
 
-TEST_F(RenderManagerES2, UnchangedStateIsNotSentAgain) {
+TEST_F(RenderManagerES2, UnchangedStateIsNotSentAgainAndSpritesSharingItDrawAsOne) {
   ES2Stage stage;
   SGImage image = zrtest::makeImage(1, 1, {{0, 0, 255, 255}});
-  for (float x : {10.0f, 30.0f}) stage.sprite(x, 10, 8, 8, SGColor{1, 0, 1, 1})->image.setValue(image, true);
+  stage.sprite(10, 10, 8, 8, SGColor{1, 0, 1, 1})->image.setValue(image, true);
+  stage.sprite(30, 10, 8, 8, SGColor{0, 1, 1, 1})->image.setValue(image, true);
   CallCounter counter;
   stage.render();
   EXPECT_EQ(counter.counts().binds, 1);
-  EXPECT_EQ(counter.counts().colors, 1);
-  EXPECT_EQ(counter.counts().draws.size(), 2u);
+  EXPECT_EQ(counter.counts().draws, std::vector<GLsizei>{2});
   EXPECT_EQ(stage.at(10, 10), (Pixel{0, 0, 255, 255}));  // the blue texel times magenta
+  EXPECT_EQ(stage.at(30, 10), (Pixel{0, 0, 255, 255}));  // and times cyan
 
-  // A second frame of the same scene sends neither texture nor colour.
+  // A second frame of the same scene binds no texture.
   counter.reset();
   stage.render();
   EXPECT_EQ(counter.counts().binds, 0);
-  EXPECT_EQ(counter.counts().colors, 0);
-  EXPECT_EQ(counter.counts().draws.size(), 2u);
+  EXPECT_EQ(counter.counts().draws, std::vector<GLsizei>{2});
   image.freeImage();
+}
+
+TEST_F(RenderManagerES2, AThousandSpritesSharingATextureDrawInOneCall) {
+  ES2Stage stage;
+  SGImage image = zrtest::makeImage(1, 1, {{255, 255, 255, 255}});
+  for (int i = 0; i < 1000; ++i) {
+    SGSpriteNode* sprite =
+        stage.sprite(static_cast<float>(i % 60) + 2.0f, static_cast<float>(i % 50) + 2.0f, 3, 3,
+                     SGColor{static_cast<float>(i % 7) / 7.0f, 1, static_cast<float>(i % 3) / 3.0f, 1});
+    sprite->image.setValue(image, true);
+    sprite->angle.setValue(static_cast<float>(i * 13 % 360));
+  }
+  CallCounter counter;
+  stage.render();
+  EXPECT_EQ(counter.counts().draws, std::vector<GLsizei>{1000});
+  EXPECT_EQ(counter.counts().binds, 1);
+  image.freeImage();
+}
+
+TEST_F(RenderManagerES2, DrawsOfAnotherTextureBetweenKeepTheirPlaceInTheOrder) {
+  ES2Stage stage;
+  SGImage first = zrtest::makeImage(1, 1, {kRedPixel});
+  SGImage second = zrtest::makeImage(1, 1, {{0, 255, 0, 255}});
+  // Red, green, then red again over the same spot: the second red cannot join the first's draw.
+  stage.sprite(20, 20, 8, 8, SGColor{1, 1, 1, 1})->image.setValue(first, true);
+  stage.sprite(22, 20, 8, 8, SGColor{1, 1, 1, 1})->image.setValue(second, true);
+  stage.sprite(24, 20, 8, 8, SGColor{1, 1, 1, 1})->image.setValue(first, true);
+  CallCounter counter;
+  stage.render();
+  EXPECT_EQ(counter.counts().draws, (std::vector<GLsizei>{1, 1, 1}));
+  EXPECT_EQ(stage.at(17, 20), kRedPixel);
+  EXPECT_EQ(stage.at(19, 20), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(stage.at(22, 20), kRedPixel);
+  first.freeImage();
+  second.freeImage();
+}
+
+// A node whose computation deletes a texture, as a text node does when it renders its text again: pulled while
+// quads of that texture wait to be drawn.
+class TextureDeletingNode : public SGNode {
+ public:
+  explicit TextureDeletingNode(SGImage image) : m_image(image) { addOutputPort(&output, SGPortValueType::NUMBER); }
+  void compute() override {
+    if (m_image.texture != 0) m_image.freeImage();
+  }
+  SGNumberPort output;
+
+ private:
+  SGImage m_image;
+};
+
+TEST_F(RenderManagerES2, QuadsOfATextureDeletedWhileTheyWaitAreDrawnWithIt) {
+  ES2Stage stage;
+  SGImage image = zrtest::makeImage(1, 1, {kRedPixel});
+  stage.sprite(20, 20, 8, 8, SGColor{1, 1, 1, 1})->image.setValue(image, true);
+  // A nested space drawn after the sprite pulls the node through its x.
+  auto* deleting = new TextureDeletingNode(image);
+  stage.space().addNode(deleting);
+  auto* nested = new SGOrtho2DSpace(nullptr, nullptr);
+  nested->width.setValue(64.0f);
+  nested->height.setValue(64.0f);
+  nested->near.setValue(-1.0f);
+  nested->far.setValue(1.0f);
+  nested->x.setValue(&deleting->output);
+  stage.space().addNode(nested);
+  stage.render();
+  EXPECT_FALSE(glIsTexture(image.texture));
+  EXPECT_EQ(stage.at(20, 20), kRedPixel);
 }
 
 TEST_F(RenderManagerES2, ADeletedCurrentTextureIsBoundAgain) {
@@ -115,6 +183,39 @@ TEST_F(RenderManagerES2, AnUploadElsewhereDoesNotTakeASpritesPlace) {
   EXPECT_EQ(stage.at(10, 10), kRedPixel);
   buffer.freeImage();
   red.freeImage();
+}
+
+// What other drawing between frames may leave behind (an overlay with its own program and buffers) does not
+// change the next frame.
+TEST_F(RenderManagerES2, StateLeftByOtherDrawingBetweenFramesDoesNotChangeTheFrame) {
+  ES2Stage stage;
+  stage.sprite(20, 20, 8, 8, kRed);
+  stage.render();
+  ASSERT_EQ(stage.at(20, 20), kRedPixel);
+
+  const char* vertexSource = "attribute vec4 p; void main() { gl_Position = p; }";
+  const char* fragmentSource = "precision mediump float; void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }";
+  GLuint program = glCreateProgram();
+  for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  glUseProgram(program);
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBlendFunc(GL_ZERO, GL_ZERO);
+
+  stage.render();
+  EXPECT_EQ(stage.at(20, 20), kRedPixel);
+  EXPECT_EQ(stage.at(30, 30), kNone);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDeleteBuffers(1, &buffer);
+  glDeleteProgram(program);
 }
 
 TEST_F(RenderManagerES2, TearingDownAfterTheContextWasLostDeletesNothingOfTheNewOne) {

@@ -163,6 +163,123 @@ TEST_F(ModuleTest, PortsConnectAndDisconnectFromTheScripts) {
   )lua");
 }
 
+TEST_F(ModuleTest, EveryShapeOfPortTableReadsSetsAndConnects) {
+  check(R"lua(
+    scene, space = newScene()
+    local portMT = debug.getregistry()["scenegraph.portMT"]
+    local source = space:createNode(SG.arithmeticNode)
+    source.input1:setValue(2.5, true)
+    local value = attribute(SG.NUMBER, 4)
+    -- name, the port table of that shape for a port table the module made, and whether it has the metatable
+    local shapes = {
+      { "made by the module", function(p) return p end, true },
+      { "two fields", function(p) return setmetatable({ p[1], p[2] }, portMT) end, true },
+      { "three fields", function(p) return setmetatable({ p[1], p[2], "more" }, portMT) end, true },
+      { "copied", function(p)
+          local copy = {}
+          for k, v in pairs(p) do copy[k] = v end
+          return setmetatable(copy, portMT)
+        end, true },
+      { "built by hand", function(p)
+          local built = setmetatable({ name = "x" }, portMT)
+          built[2] = p[2]  -- the id first: both fields may sit in the table's hash part
+          built[1] = p[1]
+          return built
+        end, true },
+      { "without the metatable", function(p) return { p[1], p[2] } end, false },
+    }
+    local function call(port, name, ...)
+      local f = portMT[name]
+      return f(port, ...)
+    end
+    for _, shape in ipairs(shapes) do
+      local name, of = shape[1], shape[2]
+      local reader = space:createNode(SG.arithmeticNode)
+      expect(name .. ": fields", #of(source.output), #source.output + (name == "three fields" and 1 or 0))
+      expect(name .. ": value", call(of(source.output), "value"), 2.5)
+      call(of(reader.input1), "setValue", 4)
+      expect(name .. ": stored", reader.input1:value(), 4)
+      call(of(reader.input1), "setValue", 5, true)
+      expect(name .. ": stored and marked", reader.output:value(), 5)
+      -- a connection marks nothing: the connected input itself reads through it
+      call(of(reader.input2), "setValue", of(source.output))
+      expect(name .. ": connected as source and destination", reader.input2:value(), 2.5)
+      call(of(reader.input2), "setValue", of(source.color))
+      expect(name .. ": disconnected by a port the source lacks", reader.input2:value(), 0)
+      call(of(reader.input2), "connectToAttribute", { getNode = function() return value end })
+      expect(name .. ": connected to an attribute", reader.input2:value(), 4)
+      if shape[3] then
+        of(reader.input1):setValue(1, true)
+        expect(name .. ": through the metatable", of(reader.output):value(), 5)
+      end
+    end
+    -- a port table of a removed node names nothing, in any shape
+    local removed = space:createNode(SG.arithmeticNode)
+    local port = removed.output
+    space:removeNode(removed)
+    for _, shape in ipairs(shapes) do expect(shape[1] .. ": removed", call(shape[2](port), "value"), nil) end
+  )lua");
+  run("scene:delete()");
+}
+
+// node.x:setValue(v) right after the lookup takes a quicker way in than a port table kept and set later; both
+// must store, convert and mark alike.
+TEST_F(ModuleTest, NumberSetsActAlikeRightAfterTheLookupAndOnAKeptPortTable) {
+  std::string output = stdoutOf([&] {
+    check(R"lua(
+      scene, space = newScene()
+      -- node class, port, value, notify, what the port reads afterwards
+      local cases = {
+        { SG.spriteNode, "x", 2.75, true, 2.75 },
+        { SG.spriteNode, "x", 1e300, false, math.huge },
+        { SG.spriteNode, "blendingMode", 3.9, true, 3 },
+        { SG.spriteNode, "blendingMode", -2^40, false, -2147483648 },
+        { SG.spriteNode, "visible", 0, true, true },
+        { SG.arithmeticNode, "operation", 1.5, true, "1.5" },
+        { SG.imageLoaderNode, "name", 12, false, "12" },
+        { SG.spriteNode, "color", 1, true, nil },
+        { SG.arithmeticNode, "x", 1, true, nil },  -- a port name the node has no port for
+      }
+      local other = space:createNode(SG.arithmeticNode)
+      for i, c in ipairs(cases) do
+        local quick, kept = space:createNode(c[1]), space:createNode(c[1])
+        quick[c[2]]:setValue(c[3], c[4])
+        local port = kept[c[2]]
+        local _ = other.output  -- another lookup between
+        port:setValue(c[3], c[4])
+        expect("case " .. i .. " right after the lookup", quick[c[2]]:value(), c[5])
+        expect("case " .. i .. " kept", kept[c[2]]:value(), c[5])
+      end
+      -- marking: the arithmetic node's output follows a marked input only
+      local sum = space:createNode(SG.arithmeticNode)
+      sum.input2:setValue(1, true)
+      expect("first", sum.output:value(), 1)
+      sum.input1:setValue(5, false)
+      expect("stored unmarked", sum.output:value(), 1)
+      sum.input1:setValue(6, true)
+      expect("marked", sum.output:value(), 7)
+      -- a port table changed by the script after the lookup is set as it now reads
+      local port = sum.input1
+      port[1] = other.input1[1]
+      port:setValue(9, true)
+      expect("the node it names now", other.input1:value(), 9)
+      expect("not the one it came from", sum.output:value(), 7)
+      -- a node removed under its handle takes nothing, however it is set
+      local removed = space:createNode(SG.spriteNode)
+      space:removeNode(removed)
+      removed.x:setValue(3, true)
+      expect("removed", removed.x:value(), nil)
+      -- the FFI the quick way uses stays out of the scripts' reach
+      expect("no ffi global", ffi, nil)
+      expect("not loaded", package.loaded.ffi, nil)
+      expect("not required", (pcall(require, "ffi")), false)
+    )lua");
+  });
+  // The colour case, both ways: the general message, without a line end.
+  EXPECT_EQ(output, "SGPort:setValue unhandled typeSGPort:setValue unhandled type");
+  run("scene:delete()");
+}
+
 TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
   check(R"lua(
     scene, space = newScene()
@@ -176,18 +293,30 @@ TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
     expect("reads the attribute", reader.output:value(), 4)
     value:setValue(6, true)
     expect("follows it", reader.output:value(), 6)
+    -- the object is the last argument, after any others
+    local other = attribute(SG.NUMBER, 1)
+    reader.input2:connectToAttribute(object, "ignored", { getNode = function() return other end })
+    expect("the last argument's node", reader.input2:value(), 1)
+    reader.input2:setValue({})
     -- anything but an attribute node changes nothing
     reader.input2:setValue(1, true)
     reader.input2:connectToAttribute({ getNode = function() return reader end })
     reader.input2:connectToAttribute({ getNode = function() return nil end })
-    reader.input2:connectToAttribute(nil)
-    reader.input2:connectToAttribute(5)
     expect("still its own value", reader.output:value(), 7)
-    ok, message = pcall(function()
-      reader.input2:connectToAttribute({ getNode = function() error("no node here") end })
-    end)
-    expect("getNode's error reaches the caller", ok, false)
-    expect("with its message", tostring(message):match("no node here$") ~= nil, true)
+    -- an object without a callable getNode, or a getNode that fails, raises in the caller
+    local failing = {
+      { "no object", nil, "attempt to index" },
+      { "a number", 5, "attempt to index" },
+      { "no getNode", {}, "attempt to call" },
+      { "getNode not a function", { getNode = 5 }, "attempt to call" },
+      { "getNode raising", { getNode = function() error("no node here") end }, "no node here$" },
+    }
+    for _, c in ipairs(failing) do
+      local ok, message = pcall(reader.input2.connectToAttribute, reader.input2, c[2])
+      expect(c[1] .. " raises", ok, false)
+      expect(c[1] .. " message", tostring(message):match(c[3]) ~= nil, true)
+    end
+    expect("nothing connected", reader.output:value(), 7)
   )lua");
   run("scene:delete()");
 }
@@ -219,20 +348,27 @@ TEST_F(ModuleTest, AnAttributeNodeLivesWhileItsHandleOrAConnectionHoldsIt) {
 
 TEST_F(ModuleTest, RemovingANilNodeSaysSoAndCallsLogtraceWhoseErrorsPropagate) {
   std::string output = stdoutOf([&] {
-    run(R"lua(
+    check(R"lua(
       scene, space = newScene()
       space:removeNode(nil)
       expect("logtrace", logtraceCalls, 1)
-      function logtrace() error("trace failed") end
-      ok, message = pcall(space.removeNode, space, nil)
-      expect("error propagates", ok, false)
-      logtrace = nil
-      space:removeNode(nil)  -- no logtrace to call: nothing more
+      -- what the global holds, and what the caller's pcall sees
+      local cases = {
+        { "raising", function() error("trace failed") end, "trace failed$" },
+        { "missing", nil, "attempt to call" },
+        { "not a function", 5, "attempt to call" },
+      }
+      for _, c in ipairs(cases) do
+        logtrace = c[2]
+        local ok, message = pcall(space.removeNode, space, nil)
+        expect(c[1] .. " raises", ok, false)
+        expect(c[1] .. " message", tostring(message):match(c[3]) ~= nil, true)
+      end
       scene:delete()
     )lua");
   });
-  EXPECT_EQ(output, "Attempt to remove nil node\nAttempt to remove nil node\nAttempt to remove nil node\n");
-  EXPECT_EQ(failures(), "");
+  std::string line = "Attempt to remove nil node\n";
+  EXPECT_EQ(output, line + line + line + line);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Ports natively: the kinds a port does not convert to, text forms that need room, which setters mark, lazy
-// computation, and connections with the references they hold.
+// computation, connections with the references they hold, and the table of live nodes that script handles are
+// checked against.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +8,13 @@
 #include <limits>
 #include <locale>
 #include <memory>
+#include <vector>
 
 #include "SGColorNode.h"
 #include "SGPorts.h"
+#include "SGSpriteNode.h"
 #include "TestSupport.h"
+#include "wrap_scenegraph.h"
 
 namespace {
 
@@ -261,3 +265,81 @@ TEST(PortsTest, AConnectionThatWouldCloseALoopIsRefused) {
 }
 
 }  // namespace
+
+// Handles and port tables find nodes through the table of live nodes: every node is found, by address and by its
+// serial, while it lives and never after, whatever order nodes come and go in.
+TEST(LiveNodesTest, EveryLiveNodeIsFoundAndNoneOnceGone) {
+  std::vector<std::unique_ptr<SGNode>> nodes;
+  for (int i = 0; i < 5000; ++i) nodes.push_back(std::make_unique<SGNode>());
+  std::vector<const void*> gone;
+  std::vector<uint64_t> serials;
+  // Removes every third node, from a scrambled starting point, so entries leave from the middle of probe runs.
+  for (size_t i = 7; i < nodes.size(); i += 3) {
+    gone.push_back(nodes[i].get());
+    serials.push_back(nodes[i]->serial());
+    nodes[i].reset();
+  }
+  for (int i = 0; i < 1000; ++i) nodes.push_back(std::make_unique<SGNode>());
+  for (const auto& node : nodes) {
+    if (!node) continue;
+    ASSERT_EQ(SGLiveNodeAt(node.get()), node.get());
+    ASSERT_EQ(SGLiveNode(node.get(), node->serial()), node.get());
+    ASSERT_EQ(SGLiveNode(node.get(), node->serial() + 1), nullptr);
+  }
+  for (size_t i = 0; i < gone.size(); ++i) {
+    // A new node may have taken the address; the serial of the one before never matches it.
+    EXPECT_EQ(SGLiveNode(gone[i], serials[i]), nullptr);
+    SGNode* atAddress = SGLiveNodeAt(gone[i]);
+    if (atAddress) EXPECT_NE(atAddress->serial(), serials[i]);
+  }
+  EXPECT_EQ(SGLiveNodeAt(nullptr), nullptr);
+  EXPECT_EQ(SGLiveNodeAt(&gone), nullptr);
+}
+
+// The scripts' quick number setter takes whatever numbers the Lua side holds: only a live node's own address and
+// serial reach it, and a port id it has; anything else answers 0 and touches nothing.
+TEST(LiveNodesTest, TheNumberSetterReachesOnlyALiveNodeByItsAddressAndSerial) {
+  using zr::scenegraph::setNumberAtNode;
+  auto sprite = std::make_unique<SGSpriteNode>();
+  auto gone = std::make_unique<SGSpriteNode>();
+  const double address = static_cast<double>(reinterpret_cast<uintptr_t>(sprite.get()));
+  const double serial = static_cast<double>(sprite->serial());
+  const double goneAddress = static_cast<double>(reinterpret_cast<uintptr_t>(gone.get()));
+  const double goneSerial = static_cast<double>(gone->serial());
+  gone.reset();
+  const double x = static_cast<double>(SGPortID::x);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  int local = 0;
+  const double stack = static_cast<double>(reinterpret_cast<uintptr_t>(&local));
+  struct Case {
+    const char* what;
+    double address, serial, id;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"no address", 0, serial, x, 0},
+      {"a negative address", -address, serial, x, 0},
+      {"NaN for the address", nan, serial, x, 0},
+      {"an address past 2^53", 0x1p60, serial, x, 0},
+      {"an address on the stack", stack, serial, x, 0},
+      {"the address of a node that is gone", goneAddress, goneSerial, x, 0},
+      {"another node's serial", address, goneSerial, x, 0},
+      {"the serial plus one", address, serial + 1, x, 0},
+      {"no serial", address, 0, x, 0},
+      {"an infinite serial", address, inf, x, 0},
+      {"NaN for the serial", address, nan, x, 0},
+      // A live node: a port id it lacks or one out of range is left to the general path, which sets nothing.
+      {"a negative id", address, serial, -1, 1},
+      {"an id past the last", address, serial, SGPortIDCount, 1},
+      {"NaN for the id", address, serial, nan, 1},
+      {"a port the sprite lacks", address, serial, static_cast<double>(SGPortID::input1), 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(setNumberAtNode(c.address, c.serial, c.id, 7, 1), c.answer) << c.what;
+    EXPECT_EQ(sprite->x.numberValue(), 0.0f) << c.what;
+  }
+  EXPECT_EQ(local, 0);
+  EXPECT_EQ(setNumberAtNode(address, serial, x, 7, 1), 1);
+  EXPECT_EQ(sprite->x.numberValue(), 7.0f);
+}

@@ -52,8 +52,16 @@ TEST_F(RobustnessTest, EveryFunctionToleratesAnyArguments) {
         for name, fn in pairs(registry["scenegraph." .. mtName]) do
           local sceneLife = mtName == "sceneMT" and (name == "new" or name == "delete")
           if type(fn) == "function" and name ~= "__index" and not sceneLife then
+            -- connectToAttribute calls its last argument's getNode unprotected (ModuleTest checks what that
+            -- raises): here it is always given one, after the samples.
+            local attributeObject = name == "connectToAttribute" and { getNode = function() return value end }
             local function try(...)
-              local ok, err = pcall(fn, ...)
+              local args = { n = select("#", ...), ... }
+              if attributeObject then
+                args.n = args.n + 1
+                args[args.n] = attributeObject
+              end
+              local ok, err = pcall(fn, unpack(args, 1, args.n))
               if not ok then failures[#failures + 1] = mtName .. "." .. name .. ": " .. tostring(err) end
             end
             try()
@@ -95,16 +103,29 @@ TEST_F(RobustnessTest, EveryFunctionToleratesAnyArguments) {
 }
 
 TEST_F(RobustnessTest, HandlesToObjectsThatAreGoneAnswerNilAndChangeNothing) {
-  run(R"lua(
+  check(R"lua(
     scene, space = newScene()
     arithmetic = space:createNode(SG.arithmeticNode)
     port = arithmetic.output
     space:removeNode(arithmetic)
-    -- a new node may take the freed address; the old handle must not reach it
-    for i = 1, 200 do space:createNode(SG.arithmeticNode) end
     expect("stale port value", port:value(), nil)
-    expect("stale node compute", pcall(arithmetic.compute, arithmetic), true)
     expect("stale port", arithmetic.output:value(), nil)
+    port:setValue(4, true)
+    -- a new node may take the freed address: the old handle's functions must not reach it, and a port table,
+    -- which holds the address alone, reaches that live node or nothing
+    clear = space:createNode(SG.clearNode)
+    clear:setLayer(3)
+    space:removeNode(clear)
+    for i = 1, 200 do
+      space:createNode(SG.clearNode):setLayer(7)
+      space:createNode(SG.arithmeticNode)
+    end
+    expect("stale node compute", pcall(arithmetic.compute, arithmetic), true)
+    expect("stale layer", clear:getLayer(), nil)
+    clear:setLayer(9)
+    -- (a node there without that port gives no value at all, which the parentheses read as nil)
+    local kinds = { ["nil"] = true, number = true }
+    expect("a port table reads a live node or nothing", kinds[type((port:value()))], true)
     created = scene:createSpace(SG.space)
     scene:removeSpace(created)
     expect("stale space", created:createNode(SG.clearNode), nil)
@@ -116,6 +137,7 @@ TEST_F(RobustnessTest, HandlesToObjectsThatAreGoneAnswerNilAndChangeNothing) {
     scene:delete()
     scene:render()
   )lua");
+  EXPECT_EQ(eval("space:countRenderNodes()"), "nil");
 }
 
 TEST_F(RobustnessTest, AScriptCanDeleteTheSceneItIsDrawingFromInsideAGetNodeCall) {

@@ -24,7 +24,8 @@ void SGImage::updateSize() {
 
 void SGImage::freeImage() {
   GLuint name = texture;
+  // Told first: the renderer may still hold drawing of this texture that must reach GL while it exists.
+  SGNotifyTextureDeleted(name);
   glDeleteTextures(1, &name);
   texture = 0;
-  SGNotifyTextureDeleted(name);
 }

@@ -7,8 +7,9 @@
 // ES 2.0 render manager.
 extern bool ZRShouldUseGLES2;
 
-// Receives every texture name that SGImage::freeImage deletes while ZRShouldUseGLES2 is set, so the ES 2.0
-// renderer's bound-texture cache can forget it. Null (the default) ignores the notices.
+// Receives every texture name that SGImage::freeImage deletes while ZRShouldUseGLES2 is set, just before it is
+// deleted, so the ES 2.0 renderer can draw what it still holds of it and its bound-texture cache can forget it.
+// Null (the default) ignores the notices.
 using SGTextureDeletedHandler = void (*)(uint32_t texture);
 void SGSetTextureDeletedHandler(SGTextureDeletedHandler handler);
 void SGNotifyTextureDeleted(uint32_t texture);

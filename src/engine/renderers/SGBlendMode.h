@@ -1,6 +1,8 @@
 // How a sprite or a particle system is blended over what is already drawn.
 #pragma once
 
+#include <GLES2/gl2.h>
+
 enum SGBlendMode : int {
   SGBlendModeNormal = 0,    // over, by the source alpha
   SGBlendModeReplace = 1,   // the source replaces the destination
@@ -9,6 +11,16 @@ enum SGBlendMode : int {
   SGBlendModeMultiply = 4,  // the destination multiplied by the source colour
 };
 
-// Sets glBlendFunc for the mode. The source factor is GL_SRC_ALPHA when useSourceAlpha is true, else GL_ONE (for
+// The glBlendFunc factors of a mode.
+struct SGBlendFactors {
+  GLenum source;
+  GLenum destination;
+  friend bool operator==(const SGBlendFactors&, const SGBlendFactors&) = default;
+};
+
+// The factors for the mode. The source factor is GL_SRC_ALPHA when useSourceAlpha is true, else GL_ONE (for
 // premultiplied images and opaque colours); any number outside the enumeration blends as SGBlendModeNormal.
+SGBlendFactors SGBlendFactorsFor(int mode, bool useSourceAlpha);
+
+// Sets glBlendFunc for the mode (SGBlendFactorsFor).
 void SGSetBlendMode(int mode, bool useSourceAlpha);

@@ -52,19 +52,12 @@ SGMatrix4 SGRenderManagerES2::_uModelMatrix = SGMatrixIdentity();
 GLuint SGRenderManagerES2::_whiteTexture = 0;
 GLuint SGRenderManagerES2::_currentTexture = 0;
 SGColor SGRenderManagerES2::_currentColor{1.0f, 1.0f, 1.0f, 1.0f};
-bool SGRenderManagerES2::_currentColorKnown = true;
-const void* SGRenderManagerES2::_currentVertPosAddr = nullptr;
-const void* SGRenderManagerES2::_currentVertTexCoordAddr = nullptr;
-const void* SGRenderManagerES2::_currentVertColorAddr = nullptr;
-GLsizei SGRenderManagerES2::_currentVertTexCoordStride = 0;
-GLsizei SGRenderManagerES2::_currentVertColorStride = 0;
-bool SGRenderManagerES2::_vertPosIsArray = false;
-bool SGRenderManagerES2::_vertTexCoordIsArray = false;
-bool SGRenderManagerES2::_vertColorIsArray = false;
+SGES2QuadBatch SGRenderManagerES2::_batch(SGRenderManagerES2::bindTexture);
+int SGRenderManagerES2::_renderDepth = 0;
+std::vector<float> SGRenderManagerES2::_tileCorners;
+std::vector<SGQuadVertex> SGRenderManagerES2::_particleVertices;
 
 namespace {
-
-enum AttributeLocation : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
 // Writes the object's info log, when it has one, after `prefix`.
 void reportLog(GLuint object, bool isProgram, const char* prefix) {
@@ -101,27 +94,6 @@ GLint compileShader(GLenum type, const char* source, const char* creationFailed,
   return static_cast<GLint>(shader);
 }
 
-// Sets the pointer of an attribute array when its address or stride changed, and enables the array once.
-void pointAttribute(GLuint location, GLint size, GLsizei stride, const void* address, const void*& cachedAddress,
-                    GLsizei* cachedStride, bool& enabled) {
-  bool strideChanged = cachedStride && *cachedStride != stride;
-  if (address != cachedAddress || strideChanged) {
-    SGES2GL().vertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, address);
-    cachedAddress = address;
-    if (cachedStride) *cachedStride = stride;
-  }
-  if (!enabled) {
-    SGES2GL().enableVertexAttribArray(location);
-    enabled = true;
-  }
-}
-
-void disableAttribute(GLuint location, bool& enabled) {
-  if (!enabled) return;
-  SGES2GL().disableVertexAttribArray(location);
-  enabled = false;
-}
-
 }  // namespace
 
 // ---- Shared GL objects
@@ -140,9 +112,9 @@ bool SGRenderManagerES2::buildProgram() {
   }
   glAttachShader(program, static_cast<GLuint>(_vertexShader));
   glAttachShader(program, static_cast<GLuint>(_fragmentShader));
-  glBindAttribLocation(program, kPosition, "a_position");
-  glBindAttribLocation(program, kTexCoord, "a_texCoord");
-  glBindAttribLocation(program, kColor, "a_color");
+  glBindAttribLocation(program, SGES2Position, "a_position");
+  glBindAttribLocation(program, SGES2TexCoord, "a_texCoord");
+  glBindAttribLocation(program, SGES2Color, "a_color");
   glLinkProgram(program);
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -170,18 +142,14 @@ void SGRenderManagerES2::setUpGL() {
   glUniformMatrix4fv(_uSpaceTransMatrixLoc, 1, GL_FALSE, _uSpaceTransMatrix.data());
   glUniformMatrix4fv(_uModelMatrixLoc, 1, GL_FALSE, _uModelMatrix.data());
   glUniform1i(_uTextureLoc, 0);
-  glVertexAttrib4f(kColor, 1.0f, 1.0f, 1.0f, 1.0f);
-  glVertexAttrib2f(kTexCoord, 0.0f, 0.0f);
+  glVertexAttrib4f(SGES2Color, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib2f(SGES2TexCoord, 0.0f, 0.0f);
 
-  _currentVertPosAddr = _currentVertTexCoordAddr = _currentVertColorAddr = nullptr;
-  _currentVertTexCoordStride = _currentVertColorStride = 0;
-  // The flags say the arrays are off, so make them so: a set-up again in a context that has drawn would
-  // otherwise leave an array on that every later draw reads instead of the constant value.
-  for (GLuint location : {kPosition, kTexCoord, kColor}) glDisableVertexAttribArray(location);
-  _vertPosIsArray = _vertTexCoordIsArray = _vertColorIsArray = false;
+  // Arrays are on only while the batch draws; a set-up again in a context that has drawn makes sure of it.
+  for (GLuint location : {SGES2Position, SGES2TexCoord, SGES2Color}) glDisableVertexAttribArray(location);
   _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f};
-  _currentColorKnown = true;
   _currentTexture = 0;
+  _batch.makeBuffers();
   if (_whiteTexture == 0) {
     const GLubyte white[4] = {255, 255, 255, 255};
     _whiteTexture = SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, white);
@@ -199,9 +167,12 @@ void SGRenderManagerES2::tearDownGL() {
   if (_whiteTexture != 0 && ours) glDeleteTextures(1, &_whiteTexture);
   if (_currentTexture == _whiteTexture) _currentTexture = 0;
   _whiteTexture = 0;
+  _batch.forgetBuffers(ours);
 }
 
 void SGRenderManagerES2::textureDeleted(GLuint texture) {
+  // Quads batched before the deletion were drawn with the texture: they go before it is gone.
+  sendBatch();
   if (_currentTexture == texture) _currentTexture = 0;
 }
 
@@ -215,21 +186,10 @@ void SGRenderManagerES2::bindTexture(GLuint texture) {
   _currentTexture = texture;
 }
 
-void SGRenderManagerES2::setColor(const SGColor& color) {
-  if (_currentColorKnown && color == _currentColor) return;
-  SGES2GL().vertexAttrib4f(kColor, color.r, color.g, color.b, color.a);
-  _currentColor = color;
-  _currentColorKnown = true;
-}
-
 void SGRenderManagerES2::setUniform(GLint location, const SGMatrix4& matrix, SGMatrix4& copy) {
   if (matrix == copy) return;
   SGES2GL().uniformMatrix4fv(location, 1, GL_FALSE, matrix.data());
   copy = matrix;
-}
-
-void SGRenderManagerES2::setModelMatrix(const SGMatrix4& matrix) {
-  setUniform(_uModelMatrixLoc, matrix, _uModelMatrix);
 }
 
 void SGRenderManagerES2::clearCachedState() { _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f}; }
@@ -273,35 +233,43 @@ void SGRenderManagerES2::sortNodes() {
 }
 
 void SGRenderManagerES2::render() {
+  // The outermost render sends what is batched when it ends, even when a script error unwinds through it.
+  struct Depth {
+    bool outermost = _renderDepth++ == 0;
+    ~Depth() {
+      --_renderDepth;
+      if (outermost) sendBatch();
+    }
+  } depth;
+  if (depth.outermost && _program != -2) {
+    // Other drawing between frames (an overlay, say) may have left its own program current.
+    glUseProgram(static_cast<GLuint>(_program));
+    // Quads are placed on the processor: the space translation and the model matrix stay the identity.
+    setUniform(_uSpaceTransMatrixLoc, SGMatrixIdentity(), _uSpaceTransMatrix);
+    setUniform(_uModelMatrixLoc, SGMatrixIdentity(), _uModelMatrix);
+  }
   // By index: drawing never changes the list, but a space's ports may compute script-driven nodes.
   for (size_t i = 0; i < _nodes.size(); ++i) renderNode(_nodes[i]);
   _offsetsChanged = false;
 }
 
-void SGRenderManagerES2::drawArrays(GLenum mode, GLsizei count, const float* vertices, bool hasTexCoords,
-                                    bool hasColors) {
-  const int floats = 2 + (hasTexCoords ? 2 : 0) + (hasColors ? 4 : 0);
-  const GLsizei stride = static_cast<GLsizei>(floats * sizeof(float));
-  pointAttribute(kPosition, 2, stride, vertices, _currentVertPosAddr, nullptr, _vertPosIsArray);
-  if (hasTexCoords)
-    pointAttribute(kTexCoord, 2, stride, vertices + 2, _currentVertTexCoordAddr, &_currentVertTexCoordStride,
-                   _vertTexCoordIsArray);
-  else
-    disableAttribute(kTexCoord, _vertTexCoordIsArray);
-  if (hasColors)
-    pointAttribute(kColor, 4, stride, vertices + (hasTexCoords ? 4 : 2), _currentVertColorAddr,
-                   &_currentVertColorStride, _vertColorIsArray);
-  else
-    disableAttribute(kColor, _vertColorIsArray);
+void SGRenderManagerES2::sendBatch() { _batch.send(); }
 
+void SGRenderManagerES2::addQuads(GLuint texture, SGBlendFactors blend, SGES2QuadBatch::Order order,
+                                  const float* corners, int quads, float x, float y, float sine, float cosine,
+                                  const SGColor& color) {
+  // Offset after offset, as one draw per offset drew them.
   for (const SGOffset& offset : _offsets) {
-    if (offset.x != _uSpaceTransMatrix[12] || offset.y != _uSpaceTransMatrix[13])
-      setUniform(_uSpaceTransMatrixLoc, SGMatrixTranslation(offset.x, offset.y), _uSpaceTransMatrix);
-    SGES2GL().drawArrays(mode, 0, count);
+    const float px = x + offset.x, py = y + offset.y;
+    for (int quad = 0; quad < quads; ++quad) {
+      SGQuadVertex* vertex = _batch.add(texture, blend, order);
+      for (const float* corner = corners + quad * 16; corner != corners + (quad + 1) * 16; corner += 4, ++vertex) {
+        *vertex = SGQuadVertex{px + (corner[0] * cosine - corner[1] * sine),
+                               py + (corner[0] * sine + corner[1] * cosine),
+                               corner[2], corner[3], color.r, color.g, color.b, color.a};
+      }
+    }
   }
-  _currentVertPosAddr = nullptr;
-  // GL leaves the constant value of an attribute undefined after drawing from its array.
-  if (hasColors) _currentColorKnown = false;
 }
 
 // ---- Nodes
@@ -310,6 +278,7 @@ void SGRenderManagerES2::renderNode(nodeItem_t& item) {
   SGRenderNode* node = item.node;
   if (node->isKindOf(SGClearNodeClass)) {
     SGColor color = static_cast<SGClearNode*>(node)->color.colorValue();
+    sendBatch();
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT);
   } else if (node->isKindOf(SGOrtho2DSpaceClass)) {
@@ -347,10 +316,14 @@ void SGRenderManagerES2::renderOrtho(SGOrtho2DSpace& space, cache_t& cache) {
   SGMatrix4 previous{};
   glGetUniformfv(static_cast<GLuint>(_program), _uMvpMatrixLoc, previous.data());
   const bool uploaded = previous != cache.projection;
-  if (uploaded) setUniform(_uMvpMatrixLoc, cache.projection, _uMvpMatrix);
+  if (uploaded) {
+    sendBatch();
+    setUniform(_uMvpMatrixLoc, cache.projection, _uMvpMatrix);
+  }
   if (_offsetsChanged) handOffsets(space, _offsets);
   space.render();
   if (uploaded) {
+    sendBatch();
     SGES2GL().uniformMatrix4fv(_uMvpMatrixLoc, 1, GL_FALSE, previous.data());
     _uMvpMatrix = previous;
   }

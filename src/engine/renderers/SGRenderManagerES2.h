@@ -1,6 +1,8 @@
 // The OpenGL ES 2.0 render manager: one process-wide shader program that multiplies a texture sample by a colour,
 // process-wide caches of the GL state it has set (so unchanged state is not sent again), and, instead of
-// redrawing replicated and wrapped spaces, a list of translation offsets that every draw is repeated at.
+// redrawing replicated and wrapped spaces, a list of translation offsets that every draw is repeated at. Its
+// drawings are quads placed on the processor (rotation, position and offset), collected in one process-wide batch
+// (SGES2QuadBatch.h) and sent as one draw per run of quads sharing texture and blend function.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -10,6 +12,7 @@
 
 #include "IRenderManager.h"
 #include "SGColor.h"
+#include "SGES2QuadBatch.h"
 #include "SGMatrix4.h"
 
 class SGNode;
@@ -20,6 +23,7 @@ class SGSpace;
 class SGSpriteNode;
 class SGWrapNode;
 struct SGSpriteDrawState;
+struct SGTextureRect;
 
 // One translation every draw of a manager is repeated at.
 struct SGOffset {
@@ -38,14 +42,16 @@ class SGRenderManagerES2 : public IRenderManager {
   void unregisterNode(SGRenderNode* node) override;
   void unregisterAllNodes() override { _nodes.clear(); }
   void sortNodes() override;
-  // Draws the list in order, then clears the offsets-changed flag.
+  // Draws the list in order, then clears the offsets-changed flag. The outermost render (the scene's) sends what
+  // is still batched before it returns.
   void render() override;
   // Makes the constant colour count as white again; nothing else.
   void clearCachedState() override;
 
-  // Builds the shared program (once), looks its uniforms up, resets the state caches and makes the white texture.
+  // Builds the shared program (once), looks its uniforms up, resets the state caches and makes the white texture
+  // and the batch's buffer objects.
   static void setUpGL();
-  // Deletes the shared program, its shaders and the white texture.
+  // Deletes the shared program, its shaders, the white texture and the batch's buffer objects.
   static void tearDownGL();
   // An image deleted its texture: a later texture with the same name must be bound again.
   static void textureDeleted(GLuint texture);
@@ -81,13 +87,16 @@ class SGRenderManagerES2 : public IRenderManager {
 
   static bool buildProgram();
   static void bindTexture(GLuint texture);
-  static void setColor(const SGColor& color);
-  static void setModelMatrix(const SGMatrix4& matrix);
   static void setUniform(GLint location, const SGMatrix4& matrix, SGMatrix4& copy);
   // Stores `inputs` in the cache and answers true when they differ from what it held.
   static bool updateCache(cache_t& cache, const std::array<double, 7>& inputs);
+  // Sends the batched quads (before anything else the frame needs drawn first: a clear, another projection).
+  static void sendBatch();
 
-  void drawArrays(GLenum mode, GLsizei count, const float* vertices, bool hasTexCoords, bool hasColors);
+  // Adds `quads` quads at each of the manager's offsets in turn: four corners each (x, y, s, t; 16 floats a quad)
+  // in strip or tile order around (0, 0), turned by the sine and cosine and moved to (x, y), in one colour.
+  void addQuads(GLuint texture, SGBlendFactors blend, SGES2QuadBatch::Order order, const float* corners, int quads,
+                float x, float y, float sine, float cosine, const SGColor& color);
   void renderNode(nodeItem_t& item);
   void renderOrtho(SGOrtho2DSpace& space, cache_t& cache);
   void renderReplicator(SGReplicatorNode& node, cache_t& cache);
@@ -95,10 +104,10 @@ class SGRenderManagerES2 : public IRenderManager {
   // Gives the space's own ES 2.0 manager (if it has one) an offset list.
   void handOffsets(SGSpace& space, const std::vector<SGOffset>& offsets);
   void renderSprite(SGSpriteNode& node);
-  void renderColoredSprite(const SGSpriteDrawState& params);
-  void renderTexturedSprite(const SGSpriteDrawState& params);
-  void renderFixedSprite(const SGSpriteDrawState& params);
-  void renderTiledSprite(SGSpriteNode& node, const SGSpriteDrawState& params);
+  // A sprite's strip of the given half size and texture rectangle.
+  void addSpriteQuads(const SGSpriteDrawState& params, GLuint texture, SGBlendFactors blend, float halfWidth,
+                      float halfHeight, const SGTextureRect& rect);
+  void renderTiledSprite(SGSpriteNode& node, const SGSpriteDrawState& params, SGBlendFactors blend);
   void renderParticleSystem(SGParticleSystemNode& node);
 
   std::vector<nodeItem_t> _nodes;
@@ -109,13 +118,16 @@ class SGRenderManagerES2 : public IRenderManager {
   static GLint _uMvpMatrixLoc, _uSpaceTransMatrixLoc, _uModelMatrixLoc, _uTextureLoc;
   static SGMatrix4 _uMvpMatrix, _uSpaceTransMatrix, _uModelMatrix;
   static GLuint _whiteTexture, _currentTexture;
+  // The constant colour attribute as last set; sprites no longer use it (their colour travels in the vertices),
+  // but clearCachedState keeps its meaning.
   static SGColor _currentColor;
-  static bool _currentColorKnown;
-  static const void* _currentVertPosAddr;
-  static const void* _currentVertTexCoordAddr;
-  static const void* _currentVertColorAddr;
-  static GLsizei _currentVertTexCoordStride, _currentVertColorStride;
-  static bool _vertPosIsArray, _vertTexCoordIsArray, _vertColorIsArray;
+  static SGES2QuadBatch _batch;
+  // Room for the quads of one tiled sprite (corners) or of one batch of particles (vertices) before they are added
+  // at each offset.
+  static std::vector<float> _tileCorners;
+  static std::vector<SGQuadVertex> _particleVertices;
+  // How many render() calls are under way: the outermost one sends the batch at its end.
+  static int _renderDepth;
 };
 
 // The shell's entry points.

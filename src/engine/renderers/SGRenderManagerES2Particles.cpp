@@ -1,5 +1,6 @@
-// Particle systems under the ES 2.0 render manager: batches of up to kBatch particles, each batch one triangle
-// strip in one interleaved array, the particles joined by degenerate triangles.
+// Particle systems under the ES 2.0 render manager: each live particle is a quad in its own colour, batched with
+// the manager's other quads. Particles are taken kBatch at a time, each batch added at every offset in turn, so
+// that copies overlap in the same order as when every batch was one draw per offset.
 #include <algorithm>
 
 #include "SGBlendMode.h"
@@ -10,40 +11,20 @@
 namespace {
 
 constexpr int kBatch = 5000;
-constexpr int kFloatsPerVertex = 8;  // the most a vertex takes: position, texture coordinates, colour
-constexpr int kBatchVertices = 6 * kBatch - 2;
 
-// Writes one particle's strip vertices from `vertex` on: its six corners (top-left twice, top-right, bottom-left,
-// bottom-right twice) less the first for a batch's first particle and the last for its last. Returns the next
-// vertex.
-int writeParticle(float* vertices, int vertex, int floatsPerVertex, const SGParticleQuad& quad,
-                  const SGTextureRect* rect, bool first, bool last) {
-  float corners[12];
-  rotate6(quad.x, quad.y, quad.width / 2.0f, quad.height / 2.0f, quad.rotation, corners, 2);
-  for (int corner = first ? 1 : 0; corner < (last ? 5 : 6); ++corner) {
-    float* out = vertices + vertex * floatsPerVertex;
-    out[0] = corners[corner * 2];
-    out[1] = corners[corner * 2 + 1];
-    if (rect) {
-      // Top-left (x0, y1), top-right (x1, y1), bottom-left (x0, y0), bottom-right (x1, y0).
-      const bool right = corner == 2 || corner >= 4;
-      const bool top = corner <= 2;
-      out[2] = right ? rect->x1 : rect->x0;
-      out[3] = top ? rect->y1 : rect->y0;
-      out += 2;
-    }
-    out[2] = quad.color.r;
-    out[3] = quad.color.g;
-    out[4] = quad.color.b;
-    out[5] = quad.color.a;
-    ++vertex;
+// The particle's four corners (top-left, top-right, bottom-left, bottom-right) in its colour, with the image
+// rectangle's matching corners when it has one.
+void writeParticle(const SGParticleQuad& quad, const SGTextureRect* rect, SGQuadVertex* out) {
+  float corners[8];
+  rotate4(quad.x, quad.y, quad.width / 2.0f, quad.height / 2.0f, quad.rotation, corners, 0);
+  for (int corner = 0; corner < 4; ++corner) {
+    const bool right = corner == 1 || corner == 3;
+    const bool top = corner < 2;
+    const float s = rect ? (right ? rect->x1 : rect->x0) : 0.0f;
+    const float t = rect ? (top ? rect->y1 : rect->y0) : 0.0f;
+    out[corner] = SGQuadVertex{corners[corner * 2], corners[corner * 2 + 1], s, t,
+                               quad.color.r, quad.color.g, quad.color.b, quad.color.a};
   }
-  return vertex;
-}
-
-float* batchVertices() {
-  static std::vector<float> vertices(static_cast<size_t>(kBatchVertices * kFloatsPerVertex));
-  return vertices.data();
 }
 
 }  // namespace
@@ -57,25 +38,30 @@ void SGRenderManagerES2::renderParticleSystem(SGParticleSystemNode& node) {
   const int32_t count = node.particleCount();
   const bool textured = image.textureWidth >= 1;
   const bool premultiplied = textured && image.premultiplied;
-  SGSetBlendMode(blendMode, !premultiplied && params.color.a < 1.0f);
-  bindTexture(textured ? image.texture : _whiteTexture);
-  setModelMatrix(SGMatrixIdentity());
+  const SGBlendFactors blend = SGBlendFactorsFor(blendMode, !premultiplied && params.color.a < 1.0f);
+  const GLuint texture = textured ? image.texture : _whiteTexture;
 
-  const int floatsPerVertex = textured ? 8 : 6;
-  float* vertices = batchVertices();
+  _particleVertices.resize(static_cast<size_t>(kBatch) * 4);
   SGParticle* particles = node.particles();
   for (int32_t start = 0; start < count; start += kBatch) {
     const int m = std::min(kBatch, count - start);
-    const int vertexCount = 6 * m - 2;
-    std::fill(vertices, vertices + vertexCount * floatsPerVertex, 0.0f);
-    int vertex = 0;
+    // Every particle advances once a frame, whatever the number of offsets; only the live ones are drawn.
+    int live = 0;
     for (int j = 0; j < m; ++j) {
       SGParticleQuad quad{};
-      const bool first = j == 0, last = j == m - 1;
       if (node.advanceParticle(particles[start + j], time, spawn, premultiplied, quad))
-        writeParticle(vertices, vertex, floatsPerVertex, quad, textured ? &image.rect : nullptr, first, last);
-      vertex += 6 - (first ? 1 : 0) - (last ? 1 : 0);
+        writeParticle(quad, textured ? &image.rect : nullptr, &_particleVertices[static_cast<size_t>(live++) * 4]);
     }
-    drawArrays(GL_TRIANGLE_STRIP, vertexCount, vertices, textured, true);
+    for (const SGOffset& offset : _offsets) {
+      for (int quad = 0; quad < live; ++quad) {
+        SGQuadVertex* out = _batch.add(texture, blend, SGES2QuadBatch::Order::Strip);
+        const SGQuadVertex* in = &_particleVertices[static_cast<size_t>(quad) * 4];
+        for (int corner = 0; corner < 4; ++corner) {
+          out[corner] = in[corner];
+          out[corner].x += offset.x;
+          out[corner].y += offset.y;
+        }
+      }
+    }
   }
 }

@@ -1,62 +1,58 @@
-// Sprite drawing of the ES 2.0 render manager: every sprite is a strip (or, tiled, triangles) around its own
-// centre, placed by the model matrix.
+// Sprite drawing of the ES 2.0 render manager: every sprite is a quad (or, tiled, a quad per tile) around its own
+// centre, turned by its angle and moved to its position on the processor, and batched.
 #include <algorithm>
 
 #include "SGBlendMode.h"
+#include "SGDrawHelpers.h"
 #include "SGRenderManagerES2.h"
 #include "SGSpriteGeometry.h"
-
-namespace {
-
-// The strip top-left, top-right, bottom-left, bottom-right with the texture rectangle's matching corners.
-void texturedStrip(float hw, float hh, const SGTextureRect& t, float out[16]) {
-  const float strip[16] = {-hw, hh, t.x0, t.y1, hw, hh, t.x1, t.y1, -hw, -hh, t.x0, t.y0, hw, -hh, t.x1, t.y0};
-  std::copy(strip, strip + 16, out);
-}
-
-}  // namespace
 
 void SGRenderManagerES2::renderSprite(SGSpriteNode& node) {
   const SGSpriteDrawState& params = node.drawState();
   if (params.color.a == 0.0f || !params.visible) return;
-  setColor(params.color);
   // A premultiplied image blends from one; otherwise the source alpha matters only below full opacity.
-  SGSetBlendMode(params.blendMode, !params.premultipliedDraw && params.color.a < 1.0f);
-  setModelMatrix(SGMatrixModel(params.rect.x, params.rect.y, params.angle));
-  if (params.image.textureWidth < 1)
-    renderColoredSprite(params);
-  else if (params.horizontalWrapping == SGWrapTile || params.verticalWrapping == SGWrapTile)
-    renderTiledSprite(node, params);
-  else if (params.horizontalWrapping == SGWrapStretch && params.verticalWrapping == SGWrapStretch)
-    renderTexturedSprite(params);
-  else
-    renderFixedSprite(params);
+  const SGBlendFactors blend = SGBlendFactorsFor(params.blendMode, !params.premultipliedDraw && params.color.a < 1.0f);
+  if (params.image.textureWidth < 1) {
+    // Untextured: the white texture's one texel, so the colour alone shows.
+    addSpriteQuads(params, _whiteTexture, blend, params.rect.halfWidth, params.rect.halfHeight,
+                   SGTextureRect{0.0f, 0.0f, 0.0f, 0.0f});
+  } else if (params.horizontalWrapping == SGWrapTile || params.verticalWrapping == SGWrapTile) {
+    renderTiledSprite(node, params, blend);
+  } else if (params.horizontalWrapping == SGWrapStretch && params.verticalWrapping == SGWrapStretch) {
+    addSpriteQuads(params, params.image.texture, blend, params.rect.halfWidth, params.rect.halfHeight,
+                   params.image.rect);
+  } else {
+    const SGSpriteExtent extent = SGCroppedExtent(params);
+    addSpriteQuads(params, params.image.texture, blend, extent.halfWidth, extent.halfHeight, extent.rect);
+  }
 }
 
-void SGRenderManagerES2::renderColoredSprite(const SGSpriteDrawState& params) {
-  const float hw = params.rect.halfWidth, hh = params.rect.halfHeight;
-  const float strip[8] = {-hw, hh, hw, hh, -hw, -hh, hw, -hh};
-  bindTexture(_whiteTexture);
-  drawArrays(GL_TRIANGLE_STRIP, 4, strip, false, false);
+void SGRenderManagerES2::addSpriteQuads(const SGSpriteDrawState& params, GLuint texture, SGBlendFactors blend,
+                                        float hw, float hh, const SGTextureRect& t) {
+  // Top-left, top-right, bottom-left, bottom-right with the texture rectangle's matching corners.
+  const float strip[16] = {-hw, hh, t.x0, t.y1, hw, hh, t.x1, t.y1, -hw, -hh, t.x0, t.y0, hw, -hh, t.x1, t.y0};
+  float sine = 0.0f, cosine = 1.0f;
+  sincos_d(params.angle, &sine, &cosine);
+  addQuads(texture, blend, SGES2QuadBatch::Order::Strip, strip, 1, params.rect.x, params.rect.y, sine, cosine,
+           params.color);
 }
 
-void SGRenderManagerES2::renderTexturedSprite(const SGSpriteDrawState& params) {
-  float strip[16];
-  texturedStrip(params.rect.halfWidth, params.rect.halfHeight, params.image.rect, strip);
-  bindTexture(params.image.texture);
-  drawArrays(GL_TRIANGLE_STRIP, 4, strip, true, false);
-}
-
-void SGRenderManagerES2::renderFixedSprite(const SGSpriteDrawState& params) {
-  const SGSpriteExtent extent = SGCroppedExtent(params);
-  float strip[16];
-  texturedStrip(extent.halfWidth, extent.halfHeight, extent.rect, strip);
-  bindTexture(params.image.texture);
-  drawArrays(GL_TRIANGLE_STRIP, 4, strip, true, false);
-}
-
-void SGRenderManagerES2::renderTiledSprite(SGSpriteNode& node, const SGSpriteDrawState& params) {
+void SGRenderManagerES2::renderTiledSprite(SGSpriteNode& node, const SGSpriteDrawState& params,
+                                           SGBlendFactors blend) {
   if (!SGUpdateTileGeometry(params, node.tileCache, SGTilePlacement::AroundCentre)) return;
-  bindTexture(params.image.texture);
-  drawArrays(GL_TRIANGLES, node.tileCache.vertexCount, node.tileCache.vertices.data(), true, false);
+  float sine = 0.0f, cosine = 1.0f;
+  sincos_d(params.angle, &sine, &cosine);
+  // Each tile is six vertices, bottom-left, bottom-right, top-left, bottom-right, top-left, top-right: its quad
+  // is the first three and the last.
+  const float* vertices = node.tileCache.vertices.data();
+  const int tiles = node.tileCache.vertexCount / 6;
+  _tileCorners.resize(static_cast<size_t>(tiles) * 16);
+  for (int tile = 0; tile < tiles; ++tile) {
+    const float* from = vertices + tile * 24;
+    float* to = &_tileCorners[static_cast<size_t>(tile) * 16];
+    std::copy(from, from + 12, to);
+    std::copy(from + 20, from + 24, to + 12);
+  }
+  addQuads(params.image.texture, blend, SGES2QuadBatch::Order::Tile, _tileCorners.data(), tiles, params.rect.x,
+           params.rect.y, sine, cosine, params.color);
 }

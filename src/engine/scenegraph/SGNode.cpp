@@ -1,6 +1,9 @@
 #include "SGNode.h"
 
+#include <cstdint>
 #include <vector>
+
+#include "SGAddressSet.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ struct Slot {
 struct Registry {
   std::vector<Slot> slots;
   std::vector<uint64_t> free;
+  // Every node alive, by address, for the port tables of the scripts, which name their node by its address alone.
+  SGAddressSet addresses;
 };
 
 // Never destroyed, so that nodes released while the process exits (by a Lua state closed late) still find it.
@@ -31,6 +36,7 @@ Registry& registry() {
 // 0 (no handle ever matches it) in the unlikely case that every slot is taken.
 uint64_t claimSlot(const SGNode* node) {
   Registry& r = registry();
+  r.addresses.insert(node);
   uint64_t slot, generation = 1;
   if (!r.free.empty()) {
     slot = r.free.back();
@@ -47,9 +53,10 @@ uint64_t claimSlot(const SGNode* node) {
   return serial;
 }
 
-void freeSlot(uint64_t serial) {
-  if (serial == 0) return;
+void freeSlot(const SGNode* node, uint64_t serial) {
   Registry& r = registry();
+  r.addresses.erase(node);
+  if (serial == 0) return;
   uint64_t slot = serial & kSlotMask;
   r.slots[slot].node = nullptr;
   // A slot whose generations are used up is retired rather than let a serial repeat.
@@ -60,7 +67,7 @@ void freeSlot(uint64_t serial) {
 
 SGNode::SGNode() : m_serial(claimSlot(this)) {}
 
-SGNode::~SGNode() { freeSlot(m_serial); }
+SGNode::~SGNode() { freeSlot(this, m_serial); }
 
 void SGNode::addOutputPort(SGPort* port, SGPortValueType type) {
   port->m_owner = this;
@@ -82,3 +89,9 @@ SGNode* SGLiveNode(const void* address, uint64_t serial) {
   if (entry.node != address || entry.serial != serial) return nullptr;
   return static_cast<SGNode*>(const_cast<void*>(address));
 }
+
+SGNode* SGLiveNodeAt(const void* address) {
+  if (!registry().addresses.contains(address)) return nullptr;
+  return static_cast<SGNode*>(const_cast<void*>(address));
+}
+

@@ -62,6 +62,8 @@ inline void SGPort::updateOwner() {
 
 // The node at `address` when it is alive and still carries `serial`; null otherwise. Main thread only.
 SGNode* SGLiveNode(const void* address, uint64_t serial);
+// The node alive at `address`, whichever it is; null when none is. Main thread only.
+SGNode* SGLiveNodeAt(const void* address);
 
 // A node that a render manager draws.
 class SGRenderNode : public SGNode {

@@ -15,16 +15,18 @@ void SGBooleanPort::setValue(bool value) { storeIfChanged(m_value, value); }
 
 int32_t SGIntegerPort::intValue() { return readThrough(&SGPort::intValue, m_value); }
 const std::string& SGIntegerPort::stringValue() {
-  SGFormatInteger(intValue(), m_text);
-  return m_text;
+  std::string& text = m_text.get();
+  SGFormatInteger(intValue(), text);
+  return text;
 }
 void SGIntegerPort::setValue(int32_t value) { storeIfChanged(m_value, value); }
 
 float SGNumberPort::numberValue() { return readThrough(&SGPort::numberValue, m_value); }
 int32_t SGNumberPort::intValue() { return SGTruncateToInt32(numberValue()); }
 const std::string& SGNumberPort::stringValue() {
-  SGFormatNumber(numberValue(), m_text);
-  return m_text;
+  std::string& text = m_text.get();
+  SGFormatNumber(numberValue(), text);
+  return text;
 }
 void SGNumberPort::setValue(float value) { storeIfChanged(m_value, value); }
 

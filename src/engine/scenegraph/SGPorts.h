@@ -12,6 +12,19 @@
 #include "SGNode.h"
 #include "SGPort.h"
 
+// The text form a number or integer port writes when asked for text: made on the first request, so that the many
+// ports never read as text take no room for it (ports are read and set in bulk every frame).
+class SGTextBuffer {
+ public:
+  std::string& get() {
+    if (!m_text) m_text = std::make_unique<std::string>();
+    return *m_text;
+  }
+
+ private:
+  std::unique_ptr<std::string> m_text;
+};
+
 class SGBooleanPort : public SGPort {
  public:
   using SGPort::setValue;
@@ -43,7 +56,7 @@ class SGIntegerPort : public SGPort {
 
  private:
   int32_t m_value = 0;
-  std::string m_text;
+  SGTextBuffer m_text;
 };
 
 class SGNumberPort : public SGPort {
@@ -61,7 +74,7 @@ class SGNumberPort : public SGPort {
 
  private:
   float m_value = 0.0f;
-  std::string m_text;
+  SGTextBuffer m_text;
 };
 
 // A STRING or ASSETNAME port.

@@ -77,13 +77,15 @@ class SGSpriteNode : public SGRenderNode {
 
   const SGSpriteDrawState& drawState() const { return m_drawState; }
 
-  SGColorPort color;
-  SGImagePort image;
+  // The ports a moving sprite has set every frame come first, right after the node's own fields, so that a set
+  // and the computation after it find them in one stretch of memory.
   SGNumberPort x;
   SGNumberPort y;
+  SGNumberPort angle;
   SGNumberPort width;
   SGNumberPort height;
-  SGNumberPort angle;
+  SGColorPort color;
+  SGImagePort image;
   SGIntegerPort blendingMode;
   SGIntegerPort horizontalWrapping;
   SGIntegerPort verticalWrapping;

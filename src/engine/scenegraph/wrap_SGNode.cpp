@@ -38,11 +38,9 @@ int spaceRemoveNode(lua_State* L) {
   int node = argIndex(L, 1);
   if (node == 0 || !lua_isuserdata(L, node)) {
     fputs("Attempt to remove nil node\n", stdout);
+    // Unprotected, whatever the global holds: a missing or failing logtrace raises in the calling script.
     lua_getglobal(L, zr::script::logtrace);
-    if (lua_isfunction(L, -1))
-      ZRCallUnprotected(L, 0, 0);
-    else
-      lua_pop(L, 1);
+    ZRCallUnprotected(L, 0, 0);
     return 0;
   }
   SGSpace* space = spaceAt(L, argIndex(L, 2));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "SGPortConversions.h"
 #include "ZRLuaCall.h"
 #include "ZRScriptInterface.h"
 #include "wrap_scenegraph.h"
@@ -77,21 +78,20 @@ int portSetValue(lua_State* L) {
   return 0;
 }
 
+// The attribute object is the last argument. Its getNode is fetched and called as the scripts would, without
+// protection: an object that cannot be indexed, or a getNode that is missing, not callable or raising, raises in
+// the script that called.
 int portConnectToAttribute(lua_State* L) {
-  int object = argIndex(L, 1);
-  int portTable = argIndex(L, 2);
-  if (!portAt(L, portTable) || object == 0) return 0;
-  int type = lua_type(L, object);
-  if (type != LUA_TTABLE && type != LUA_TUSERDATA) return 0;
-  lua_getfield(L, object, zr::script::getNode);
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    return 0;
-  }
-  lua_pushvalue(L, object);
+  const int object = argIndex(L, 1);
+  if (object == 0)
+    lua_pushnil(L);
+  else
+    lua_pushvalue(L, object);
+  lua_getfield(L, -1, zr::script::getNode);
+  lua_insert(L, -2);
   ZRCallUnprotected(L, 1, 1);
-  // getNode ran script code: the port is looked up again in case its node went meanwhile.
-  SGPort* port = portAt(L, portTable);
+  // getNode ran script code: the port is looked up only now, in case its node went meanwhile.
+  SGPort* port = portAt(L, positionIndex(L, 1));
   SGAttributeNode* attribute = attributeNodeAt(L, -1);
   if (port && attribute && attribute->port()) port->setValue(attribute->port());
   lua_pop(L, 1);
@@ -103,12 +103,31 @@ int portConnectToAttribute(lua_State* L) {
 template <bool notify>
 int setUnpackedPortValue(lua_State* L) {
   // Indices past the arguments read as none, so nothing here depends on how many it was given.
-  SGPort* port = resolvePort(lua_touserdata(L, 1), lua_tonumber(L, 2), lua_tonumber(L, 3));
-  if (port) storeScriptValue(L, port, 4, notify, "SGPort:setValue unhandled type");
+  SGPort* port = resolvePort(lua_touserdata(L, 1), lua_tonumber(L, 2));
+  if (port) storeScriptValue(L, port, 3, notify, "SGPort:setValue unhandled type");
   return 0;
 }
 template int setUnpackedPortValue<true>(lua_State* L);
 template int setUnpackedPortValue<false>(lua_State* L);
+
+int32_t setNumberAtNode(double address, double serial, double id, double value, int32_t notify) {
+  // Any numbers may arrive (the FFI passes what the Lua side holds): only a live node's own address and serial
+  // name a node, and nothing is read at an address before the table of live nodes vouches for it.
+  if (!(address >= 1.0 && address < 0x1p53 && serial >= 1.0 && serial < 0x1p53)) return 0;
+  SGNode* node = SGLiveNode(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)),
+                            static_cast<uint64_t>(serial));
+  if (!node) return 0;
+  if (!(id >= 0.0 && id < SGPortIDCount)) return 1;
+  SGPort* port = node->portForID(static_cast<SGPortID>(static_cast<int32_t>(id)));
+  if (!port) return 1;
+  switch (port->valueType()) {
+    case SGPortValueType::NUMBER: put<SGNumberPort>(port, static_cast<float>(value), notify != 0); return 1;
+    case SGPortValueType::INTEGER: put<SGIntegerPort>(port, SGTruncateToInt32(value), notify != 0); return 1;
+    case SGPortValueType::BOOLEAN: put<SGBooleanPort>(port, true, notify != 0); return 1;
+    case SGPortValueType::NIL: return 1;
+    default: return 0;
+  }
+}
 
 void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const char* unhandled) {
   std::string_view text;

@@ -70,42 +70,61 @@ void pushPortNames(lua_State* L) {
 }
 
 // Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port name),
-// with its node (a light userdata) and the node's serial under two keys no script value equals.
+// holding at 1 its node as a light userdata and, for the FFI, at 2 and 3 the node's address and serial as numbers
+// (addresses stay below 2^47 and serials below 2^53, so both are exact). Those three sit in the table's own block
+// and its room for port names is made with it, so a lookup reads one stretch of memory.
 constexpr const char* kHandlePorts = "scenegraph.handlePorts";
-const char kNodeKey = 0;
-const char kSerialKey = 0;
+constexpr int kHandlePortRoom = 8;
 
 // The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
 // that the JIT compiles them into the script code that calls them; a C function there costs several times more.
 //  - The port-name lookup, `__index` of the node metatables: port names come first, for any handle this module
 //    made; anything else is a field of the metatable, looked up through its own metatables (space, render node,
 //    node). A handle keeps the port tables it gave, by name, which spares the scripts a new table (and the
-//    collector its garbage) at every access, and the JIT a lookup of the name's id.
-//  - "setValue" of port tables hands any value but a table (a table means a connection, left to the C function
-//    of the port metatable) to the C function that marks or the one that stores, with the port table's three
-//    fields unpacked.
+//    collector its garbage) at every access, and the JIT a lookup of the name's id. The lookup also notes the
+//    port table it gave last, with its node's address and serial (weakly, so the note keeps no table alive).
+//  - "setValue" of port tables hands a number set on the port table the last lookup gave, the common
+//    node.x:setValue(5) of every frame, to a native function called through the FFI with that node's address and
+//    serial: the JIT compiles the call into the script's own code, which it cannot do for a C function, nor for
+//    the port table's light userdata. Whatever that function leaves (a port of text, a node that is gone) and any
+//    other value but a table goes to the C function that marks or the one that stores, with the port table's two
+//    fields unpacked; a table value means a connection, left to the C function of the port metatable.
 const char* const kScriptSideSource = R"lua(
-  local names, portMT, handlePorts, setmetatable, rawget, type, NODE, SERIAL = ...
+  local names, portMT, handlePorts, setmetatable, rawget, type, ffi, numberSetter = ...
+  local last = setmetatable({}, { __mode = "k" })
+  local setNumber = ffi and ffi.cast("int32_t (*)(double, double, double, double, int32_t)", numberSetter)
+  local function note(port, ports)
+    last.port, last.node, last.address, last.serial = port, ports[1], ports[2], ports[3]
+  end
   local function lookupFor(metatable)
     return function(handle, key)
       local ports = handlePorts[handle]
-      if ports ~= nil then
+      if ports ~= nil and type(key) == "string" then
         local port = ports[key]
-        if port ~= nil then return port end
+        if port ~= nil then
+          note(port, ports)
+          return port
+        end
       end
       local id = names[key]
       if id == nil then return metatable[key] end
       if ports == nil then return nil end
-      local port = setmetatable({ ports[NODE], id, ports[SERIAL] }, portMT)
+      local port = setmetatable({ ports[1], id }, portMT)
       ports[key] = port
+      note(port, ports)
       return port
     end
   end
   local function setValueOver(generic, marking, storing)
     return function(port, value, notify)
       if type(port) ~= "table" or type(value) == "table" then return generic(port, value, notify) end
+      local node, id = rawget(port, 1), rawget(port, 2)
+      if setNumber and type(value) == "number" and type(id) == "number" and port == last.port and node == last.node
+          and setNumber(last.address, last.serial, id, value, notify and 1 or 0) ~= 0 then
+        return
+      end
       local set = notify and marking or storing
-      return set(rawget(port, 1), rawget(port, 2), rawget(port, 3), value)
+      return set(node, id, value)
     end
   end
   return lookupFor, setValueOver
@@ -119,6 +138,32 @@ void pushWeakKeyedTable(lua_State* L) {
   lua_setmetatable(L, -2);
 }
 
+// The FFI library for the Lua side above. The engine does not open it for the scripts, so when this module has to
+// open it, it takes it out of package.loaded again and keeps it under a registry field of its own instead: the
+// library's table must stay alive, since the library's state refers to what it holds.
+constexpr const char* kFFI = "scenegraph.ffi";
+
+void pushFFI(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_getfield(L, -1, LUA_FFILIBNAME);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, luaopen_ffi);
+    lua_pushliteral(L, LUA_FFILIBNAME);
+    lua_call(L, 1, 1);
+    lua_pushnil(L);
+    lua_setfield(L, -3, LUA_FFILIBNAME);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kFFI);
+  }
+  lua_remove(L, -2);
+}
+
 // Leaves the makers of the lookups and of "setValue" on the stack, in that order.
 void pushScriptSide(lua_State* L) {
   if (luaL_loadbuffer(L, kScriptSideSource, strlen(kScriptSideSource), "=scenegraph") != 0) lua_error(L);
@@ -126,8 +171,8 @@ void pushScriptSide(lua_State* L) {
   luaL_getmetatable(L, kPortMT);
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   for (const char* name : {"setmetatable", "rawget", "type"}) lua_getglobal(L, name);
-  lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
-  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
+  pushFFI(L);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(&setNumberAtNode));
   lua_call(L, 8, 2);
 }
 
@@ -196,13 +241,13 @@ void pushNode(lua_State* L, SGNode* node) {
   int index = lua_gettop(L);
   lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
   lua_pushvalue(L, index);
-  lua_createtable(L, 0, 2);
-  lua_pushlightuserdata(L, const_cast<char*>(&kNodeKey));
+  lua_createtable(L, 3, kHandlePortRoom);
   lua_pushlightuserdata(L, node);
-  lua_rawset(L, -3);
-  lua_pushlightuserdata(L, const_cast<char*>(&kSerialKey));
+  lua_rawseti(L, -2, 1);
+  lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(node)));
+  lua_rawseti(L, -2, 2);
   lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
-  lua_rawset(L, -3);
+  lua_rawseti(L, -2, 3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
@@ -223,9 +268,9 @@ SGAttributeNode* attributeNodeAt(lua_State* L, int index) {
   return narrowed<SGAttributeNode>(nodeAt(L, index), SGAttributeNodeClass);
 }
 
-SGPort* resolvePort(const void* node, double id, double serial) {
-  if (!(id >= 0.0 && id < SGPortIDCount && serial >= 1.0 && serial < 0x1p53)) return nullptr;
-  SGNode* live = SGLiveNode(node, static_cast<uint64_t>(serial));
+SGPort* resolvePort(const void* node, double id) {
+  if (!(id >= 0.0 && id < SGPortIDCount)) return nullptr;
+  SGNode* live = SGLiveNodeAt(node);
   return live ? live->portForID(static_cast<SGPortID>(static_cast<int32_t>(id))) : nullptr;
 }
 
@@ -233,11 +278,10 @@ SGPort* portAt(lua_State* L, int index) {
   if (index == 0 || !lua_istable(L, index)) return nullptr;
   lua_rawgeti(L, index, 1);
   lua_rawgeti(L, index, 2);
-  lua_rawgeti(L, index, 3);
-  // Anything but a light userdata and two numbers reads as a null node or 0, which name no live node; a full
-  // userdata's block is no live node either.
-  SGPort* port = resolvePort(lua_touserdata(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1));
-  lua_pop(L, 3);
+  // Anything but a light userdata and a number reads as a null node or 0; an address where no node lives (a
+  // full userdata's block, another module's light userdata) names no port.
+  SGPort* port = resolvePort(lua_touserdata(L, -2), lua_tonumber(L, -1));
+  lua_pop(L, 2);
   return port;
 }
 

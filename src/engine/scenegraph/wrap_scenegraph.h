@@ -40,11 +40,13 @@ inline SGScene* sceneArg(lua_State* L, int k) {
   return zr::lua::toObject<SGScene>(L, zr::lua::argIndex(L, k), kSceneMT);
 }
 
-// The port a port table names ({node, port id, node serial}), or null when the table is no port table, its node
-// is gone or the node has no port of that id.
+// The port a port table names ({node, port id}), or null when the table is no port table, no node lives at its
+// address or the node has no port of that id. The two fields are all a port table holds, so one made for a node
+// that is gone names the node that may since have taken its address: never freed memory, but not necessarily
+// nothing. The functions of node handles check the node's serial and never reach such a newcomer.
 SGPort* portAt(lua_State* L, int index);
-// The same from the table's three fields.
-SGPort* resolvePort(const void* node, double id, double serial);
+// The same from the table's two fields.
+SGPort* resolvePort(const void* node, double id);
 
 // Stores the script value at `index` into the port by the port's value type (a value that does not fit changes
 // nothing); `notify` marks as the port's setter does. Types that take no script value write `unhandled` to
@@ -52,9 +54,15 @@ SGPort* resolvePort(const void* node, double id, double serial);
 void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const char* unhandled);
 
 // "setValue" of a port table for a value that is not a table, with the table unpacked by the Lua side of the
-// function: (node, port id, serial, value). The path every port set of every frame takes.
+// function: (node, port id, value). The path every port set of every frame takes.
 template <bool notify>
 int setUnpackedPortValue(lua_State* L);
+
+// Stores a number into the port `id` of the node at `address` (both as Lua numbers), as "setValue" of a port table
+// does, marking when `notify` is not 0. Called through the FFI by the Lua side of "setValue", so it takes no Lua
+// state, calls no script code and throws nothing. Answers 0, having done nothing, when no node with that serial
+// lives there or the port takes the number as text or not at all (the general path handles those); 1 otherwise.
+int32_t setNumberAtNode(double address, double serial, double id, double value, int32_t notify);
 
 // Lua integers are cut to 32 bits the way ports store numbers: truncated, with the nearest limit beyond the range.
 int32_t int32At(lua_State* L, int index);
