@@ -9,10 +9,10 @@
 #include "ZRZestrelNetworkFeed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  auto feed = (data[0] & 1) ? zrcrosspromo::feedFromPropertyList(bytes)
-                            : zrcrosspromo::ZRZestrelNetworkDataParser().decodeResponse(bytes);
+  auto input = zrfuzz::chooseReader(data, size);
+  if (!input) return 0;
+  auto feed = (input->choice & 1) ? zrcrosspromo::feedFromPropertyList(input->bytes)
+                                  : zrcrosspromo::ZRZestrelNetworkDataParser().decodeResponse(input->bytes);
   if (!feed) return 0;
   // Whatever is accepted is what the cache keeps and gives back after a relaunch.
   auto cached = zrcrosspromo::feedFromPropertyList(zrcrosspromo::feedToPropertyList(*feed));

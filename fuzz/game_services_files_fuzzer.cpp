@@ -38,11 +38,11 @@ void checkAchievementDescriptions(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] & 1)
-    checkAchievementDescriptions(bytes);
+  auto input = zrfuzz::chooseReader(data, size);
+  if (!input) return 0;
+  if (input->choice & 1)
+    checkAchievementDescriptions(input->bytes);
   else
-    checkPendingReports(bytes);
+    checkPendingReports(input->bytes);
   return 0;
 }

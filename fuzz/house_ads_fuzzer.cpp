@@ -44,11 +44,11 @@ void checkAdProviders(const std::string& bytes, int percent) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] & 1)
-    checkAdProviders(bytes, 1 + (data[0] >> 1) % 100);
+  auto input = zrfuzz::chooseReader(data, size);
+  if (!input) return 0;
+  if (input->choice & 1)
+    checkAdProviders(input->bytes, 1 + (input->choice >> 1) % 100);
   else
-    checkHouseBanners(bytes);
+    checkHouseBanners(input->bytes);
   return 0;
 }
