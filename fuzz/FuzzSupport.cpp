@@ -46,6 +46,11 @@ void ScratchFolder::empty() const {
   for (const auto& entry : fs::directory_iterator(m_path)) fs::remove_all(entry.path());
 }
 
+std::optional<ChosenInput> chooseReader(const uint8_t* data, size_t size) {
+  if (size == 0) return std::nullopt;
+  return ChosenInput{data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
+}
+
 void require(bool holds, const char* message) {
   if (holds) return;
   fprintf(stderr, "fuzz check failed: %s\n", message);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zrfuzz {
@@ -38,6 +39,14 @@ class ScratchFolder {
  private:
   std::string m_path;
 };
+
+// An input for a harness that feeds several readers: its first byte chooses the reader, the rest is the file.
+// Nothing for an empty input.
+struct ChosenInput {
+  uint8_t choice;
+  std::string bytes;
+};
+std::optional<ChosenInput> chooseReader(const uint8_t* data, size_t size);
 
 // Aborts (a finding) with the message when `holds` is false.
 void require(bool holds, const char* message);

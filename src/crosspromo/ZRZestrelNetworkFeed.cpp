@@ -1,5 +1,7 @@
 #include "ZRZestrelNetworkFeed.h"
 
+#include "ZRPropertyList.h"
+
 #include <plist/plist.h>
 
 #include <cstdlib>
@@ -12,14 +14,6 @@ namespace {
 using PlistPtr = std::unique_ptr<void, void (*)(plist_t)>;
 
 PlistPtr owned(plist_t node) { return PlistPtr(node, plist_free); }
-
-std::string stringValue(plist_t node) {
-  char* text = nullptr;
-  plist_get_string_val(node, &text);
-  std::string value = text ? text : "";
-  free(text);
-  return value;
-}
 
 // Calls `member` with each key and value of a dictionary node, in order, while it answers true; false when the
 // node is no dictionary or a call answered false.
@@ -47,7 +41,9 @@ std::optional<ZRFeedEntry> entryFrom(plist_t dict) {
   ZRFeedEntry entry;
   const bool ok = forEachMember(dict, [&](const std::string& key, plist_t value) {
     if (plist_get_node_type(value) != PLIST_STRING) return false;
-    entry[key] = stringValue(value);
+    auto text = zrplatform::propertyListText(value);
+    if (!text) return false;
+    entry[key] = std::move(*text);
     return true;
   });
   if (!ok) return std::nullopt;
@@ -106,7 +102,9 @@ std::optional<ZRFeed> feedFromPropertyList(const std::string& bytes) {
   ZRFeed feed;
   const bool ok = forEachMember(root.get(), [&](const std::string& key, plist_t value) {
     if (plist_get_node_type(value) == PLIST_STRING) {
-      feed[key] = stringValue(value);
+      auto text = zrplatform::propertyListText(value);
+      if (!text) return false;
+      feed[key] = std::move(*text);
       return true;
     }
     if (plist_get_node_type(value) != PLIST_ARRAY) return false;

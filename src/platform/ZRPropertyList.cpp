@@ -11,11 +11,7 @@
 
 namespace zrplatform {
 
-namespace {
-
-// The text of a string node, or nothing when it holds a zero byte: such a text cannot be handed on as a C string
-// without changing it (and libplist's own copying call aborts on it).
-std::optional<std::string> stringValue(plist_t node) {
+std::optional<std::string> propertyListText(void* node) {
   uint64_t length = 0;
   const char* value = plist_get_string_ptr(node, &length);
   if (!value) return std::string();
@@ -23,6 +19,8 @@ std::optional<std::string> stringValue(plist_t node) {
   if (text.find('\0') != std::string::npos) return std::nullopt;
   return text;
 }
+
+namespace {
 
 // libplist keeps integers as 64 bits read either as signed or, above the signed range, as unsigned; the two differ
 // only in the width the node records, which a value comparison includes.
@@ -126,7 +124,7 @@ std::optional<std::string> PropertyList::string(const std::string& key) const {
   if (!node) return std::nullopt;
   switch (plist_get_node_type(node)) {
     case PLIST_STRING:
-      return stringValue(node);
+      return propertyListText(node);
     case PLIST_UINT: {
       uint64_t value = 0;
       plist_get_uint_val(node, &value);
@@ -158,7 +156,7 @@ std::optional<int64_t> PropertyList::integer(const std::string& key) const {
       return value ? 1 : 0;
     }
     case PLIST_STRING: {
-      auto text = stringValue(node);
+      auto text = propertyListText(node);
       if (!text || text->empty()) return std::nullopt;
       char* end = nullptr;
       errno = 0;
@@ -218,10 +216,8 @@ std::vector<std::string> PropertyList::stringArray(const std::string& key) const
   std::vector<std::string> texts;
   eachArrayItem(static_cast<plist_t>(item(key)), [&](plist_t entry) {
     if (plist_get_node_type(entry) != PLIST_STRING) return;
-    char* value = nullptr;
-    plist_get_string_val(entry, &value);
-    texts.emplace_back(value ? value : "");
-    free(value);
+    // A text holding a zero byte is left out, as string() leaves it out.
+    if (auto text = propertyListText(entry)) texts.push_back(std::move(*text));
   });
   return texts;
 }

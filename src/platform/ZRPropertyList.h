@@ -8,6 +8,10 @@
 
 namespace zrplatform {
 
+// The text of a libplist string node, or nothing when it holds a zero byte: such a text cannot be handed on as a
+// C string without changing it (and libplist's own copying call aborts on it). `node` is a plist_t.
+std::optional<std::string> propertyListText(void* node);
+
 class PropertyList {
  public:
   PropertyList() = default;

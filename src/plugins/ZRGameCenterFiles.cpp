@@ -1,5 +1,7 @@
 #include "ZRGameCenterFiles.h"
 
+#include "ZRPropertyList.h"
+
 #include <plist/plist.h>
 
 #include <cmath>
@@ -38,15 +40,11 @@ std::optional<std::string> readFile(const std::string& path) {
   return bytes.str();
 }
 
-// A dictionary's string item, or nothing when it is missing or of another type.
+// A dictionary's string item, or nothing when it is missing, of another type or holds a zero byte.
 std::optional<std::string> stringItem(plist_t dict, const char* key) {
   plist_t item = plist_dict_get_item(dict, key);
   if (!item || plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(item, &value);
-  std::string text = value ? value : "";
-  free(value);
-  return text;
+  return zrplatform::propertyListText(item);
 }
 
 bool isDictOfSize(plist_t node, uint32_t size) {

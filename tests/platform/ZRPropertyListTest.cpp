@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ZRPropertyList.h"
 
@@ -61,6 +62,13 @@ TEST(PropertyList, ReadsEachValueOnlyWhereItHasAnExactReading) {
     EXPECT_EQ(list.boolean("k"), c.boolean);
     EXPECT_EQ(list.string("missing"), std::nullopt);
   }
+}
+
+TEST(PropertyList, TextArrayLeavesOutTextsWithAZeroByte) {
+  PropertyList list = PropertyList::parse(
+      xmlList(std::string("<array><string>a</string><string>b\0c</string><integer>1</integer><string>d</string>"
+                          "</array>", 91)));
+  EXPECT_EQ(list.stringArray("k"), (std::vector<std::string>{"a", "d"}));
 }
 
 TEST(PropertyList, OnlyADictionaryAtTheTopIsAList) {

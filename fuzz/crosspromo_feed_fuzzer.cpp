@@ -1,0 +1,21 @@
+// The cross-promotion feed: the server's JSON answer, and the copy of the feed kept in the cache folder (a
+// property list). The first byte chooses the reader; the rest is the answer or the file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "ZRZestrelNetworkDataParser.h"
+#include "ZRZestrelNetworkFeed.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto input = zrfuzz::chooseReader(data, size);
+  if (!input) return 0;
+  auto feed = (input->choice & 1) ? zrcrosspromo::feedFromPropertyList(input->bytes)
+                                  : zrcrosspromo::ZRZestrelNetworkDataParser().decodeResponse(input->bytes);
+  if (!feed) return 0;
+  // Whatever is accepted is what the cache keeps and gives back after a relaunch.
+  auto cached = zrcrosspromo::feedFromPropertyList(zrcrosspromo::feedToPropertyList(*feed));
+  zrfuzz::require(cached && *cached == *feed, "a feed reads back from its cached copy unchanged");
+  return 0;
+}

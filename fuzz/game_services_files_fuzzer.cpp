@@ -1,0 +1,48 @@
+// The game-services plug-in's files: the pending-work file of the player's data folder and a bundle's achievement
+// descriptions. The first byte chooses the reader; the rest is the file.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "ZRGameCenterFiles.h"
+
+namespace {
+
+// What the reader accepts is written back and read again unchanged (as a relaunch does).
+void checkPendingReports(const std::string& bytes) {
+  static const zrfuzz::ScratchFolder folder;
+  const std::string player = "G:1";
+  auto reports = zrplugins::parsePendingReports(bytes, player);
+  if (!reports) return;
+  for (const auto& achievement : reports->achievements)
+    if (!std::isfinite(achievement.percentComplete)) return;  // NaN never compares equal to itself
+  folder.empty();
+  const std::string path = folder.path() + "/" + zrplugins::kPendingFileName;
+  zrfuzz::require(zrplugins::writePendingReports(path, player, *reports), "accepted reports can be written");
+  zrfuzz::require(zrplugins::readPendingReports(path, player) == *reports, "written reports read back the same");
+}
+
+void checkAchievementDescriptions(const std::string& bytes) {
+  auto descriptions = zrplugins::parseAchievementDescriptions(bytes);
+  if (!descriptions) return;
+  std::set<std::string> identifiers;
+  for (const auto& description : *descriptions) {
+    zrfuzz::require(!description.identifier.empty(), "no description has an empty identifier");
+    zrfuzz::require(identifiers.insert(description.identifier).second, "no identifier is repeated");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto input = zrfuzz::chooseReader(data, size);
+  if (!input) return 0;
+  if (input->choice & 1)
+    checkAchievementDescriptions(input->bytes);
+  else
+    checkPendingReports(input->bytes);
+  return 0;
+}
