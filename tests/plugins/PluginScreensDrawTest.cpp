@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GoldenPNG.h"
+#include "OverlayGolden.h"
 #include "RenderTestSupport.h"
 #include "ZRComposeSheet.h"
 #include "ZRHouseBannerProvider.h"
@@ -25,13 +26,7 @@ class PluginScreensDrawTest : public testing::Test {
 
   // Draws the overlay over a plain game frame and compares it with the golden PNG `name`: empty when they match.
   static std::string differenceFromGolden(zroverlay::Overlay& overlay, const std::string& name) {
-    glClearColor(0.18f, 0.42f, 0.32f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    overlay.draw(kWidth, kHeight, 1.0f);
-    zrtest::RgbaFrame frame{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight * 4)};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-    return zrtest::compareWithGoldenPNG(frame, std::string(ZR_GOLDEN_DIR) + "/" + name, 3);
+    return zrtest::overlayDifferenceFromGolden(overlay, kWidth, kHeight, ZR_GOLDEN_DIR, name);
   }
 
   // A picture: blue on the left, yellow on the right.
