@@ -9,6 +9,7 @@ packages=(
   libgcrypt20-dev  # benchmarks only: the peer of the decipher benchmark
   clang-14 llvm-14 libclang-rt-14-dev  # the fuzz harnesses (libFuzzer)
   sqlite3 luajit
+  ffmpeg  # games/demo/src/startup-images.sh draws the demo's start-up pictures
   # engine libraries
   libluajit-5.1-dev lua-socket-dev
   libbox2d-dev libfreeimage-dev zlib1g-dev libminizip-dev

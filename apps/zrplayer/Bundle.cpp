@@ -1,9 +1,9 @@
 #include "Bundle.h"
 
 #include <filesystem>
-#include <set>
 
 #include "ZRPropertyList.h"
+#include "ZestrelPlayerAppDelegate.h"
 
 namespace zrplayer {
 
@@ -44,11 +44,9 @@ std::optional<BundleLayout> inspectBundle(const std::string& path, std::string* 
     return std::nullopt;
   }
 
-  std::set<std::string> projects;
-  for (const auto& entry : fs::directory_iterator(layout.path, ec))
-    if (entry.path().extension() == ".gameproj") projects.insert(entry.path().string());
   // A bundle without a game project still starts: the launch says so and the game loads nothing.
-  if (!projects.empty()) layout.projectPath = *projects.rbegin();
+  const auto projects = zrshell::ZestrelPlayerAppDelegate::gameProjects(layout.path);
+  if (!projects.empty()) layout.projectPath = projects.back();
   return layout;
 }
 

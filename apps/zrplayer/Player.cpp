@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "LaunchSequence.h"
 #include "Screenshot.h"
 #include "ZRApplication.h"
 #include "ZRBundle.h"
@@ -46,11 +45,11 @@ Player::~Player() {
   zrplatform::MainLoop& loop = zrplatform::mainLoop();
   loop.setTickObserver(nullptr);
   loop.setEventSource(nullptr);
-  m_controller.reset();
+  m_delegate.reset();
   m_windowEvents.reset();
 }
 
-ZR_State* Player::state() const { return m_controller ? m_controller->gameState() : nullptr; }
+ZR_State* Player::state() const { return controller() ? controller()->gameState() : nullptr; }
 
 std::unique_ptr<zrshell::GLSurface> Player::makeSurface(std::string* error) {
   zrplatform::MainLoop& loop = zrplatform::mainLoop();
@@ -90,21 +89,14 @@ bool Player::start(std::string* error) {
   zrplatform::setMainBundle(m_bundle.path);
   zrplatform::setCurrentDevice(m_options.device);
   zrplatform::sharedApplication().reset();
-  m_reports = std::make_unique<LifecycleReports>();
 
-  const std::string saveDir = documents + "/";
-  m_controller = zrshell::ZRGameViewController::initWithSavePath(
-      &saveDir, [this](std::string* reason) { return makeSurface(reason); });
-  if (!m_controller) {
-    *error = "could not create the engine state";
-    return false;
-  }
-  m_controller->setPluginFactories(zrplugins::playerPluginFactories());
-  zrshell::EAGLGameView* view = m_controller->gameView();
-  if (!view) {
-    *error = "no OpenGL ES 2.0 context (" + m_controller->surfaceError() + ")";
-    return false;
-  }
+  zrshell::ZRAppDelegateServices services;
+  services.telemetry = &zrshell::ZestrelPlayerAppDelegate::mainBundleTelemetry();
+  services.makeSurface = [this](std::string* reason) { return makeSurface(reason); };
+  services.plugins = zrplugins::playerPluginFactories();
+  m_delegate = std::make_unique<zrshell::ZestrelPlayerAppDelegate>(std::move(services));
+  if (!m_delegate->applicationDidFinishLaunching(error)) return false;
+  zrshell::EAGLGameView* view = controller()->gameView();
   m_surface = &view->surface();
   view->setWillPresentHandler([this] {
     if (m_frame == screenshotTarget()) saveScreenshot(m_frame);
@@ -114,12 +106,12 @@ bool Player::start(std::string* error) {
     m_windowEvents = std::make_unique<zrshell::WindowEvents>(static_cast<zrshell::WindowSurface&>(*m_surface),
                                                              zrplatform::sharedApplication(), loop);
     m_windowEvents->setView(view);
-    m_windowEvents->setOverlay(&m_controller->overlay());
+    m_windowEvents->setOverlay(&controller()->overlay());
     loop.setEventSource(m_windowEvents.get());
   }
   loop.setTickObserver(this);
-  launchGame(*m_controller, m_bundle.projectPath);
-  m_reports->gameStarted();
+  // The start-up screen comes up with the view; the game loads behind it and starts when both are done.
+  m_delegate->makeKeyAndVisible();
   return true;
 }
 
@@ -160,7 +152,7 @@ void Player::saveScreenshot(long frame) {
 
 void Player::apply(const ReplayEvent& event) {
   using Kind = ReplayEvent::Kind;
-  zrshell::EAGLGameView* view = m_controller->gameView();
+  zrshell::EAGLGameView* view = controller()->gameView();
   zrplatform::Application& application = zrplatform::sharedApplication();
   const zrshell::ViewTouch touch{event.touchId, event.x, event.y};
   switch (event.kind) {
@@ -168,13 +160,13 @@ void Player::apply(const ReplayEvent& event) {
     case Kind::TouchMove: view->touchesMoved({touch}); break;
     case Kind::TouchUp: view->touchesEnded({touch}); break;
     case Kind::TouchCancel:
-      m_controller->overlay().cancelTouches();
+      controller()->overlay().cancelTouches();
       view->resetTouches();
       break;
     case Kind::Accel: view->accelerometerDidAccelerate(event.x, event.y, event.z); break;
-    case Kind::SystemPause: m_controller->pauseInitiatedBySystem(true); break;
-    case Kind::BehaviorPause: m_controller->pauseInitiatedBySystem(false); break;
-    case Kind::Play: m_controller->play(); break;
+    case Kind::SystemPause: controller()->pauseInitiatedBySystem(true); break;
+    case Kind::BehaviorPause: controller()->pauseInitiatedBySystem(false); break;
+    case Kind::Play: controller()->play(); break;
     case Kind::Orientation: ZR_SetDeviceOrientation(state(), event.orientation, 1); break;
     case Kind::External: {
       std::vector<const char*> values;
@@ -190,14 +182,14 @@ void Player::apply(const ReplayEvent& event) {
     case Kind::InterruptionBegin: view->beginInterruption(); break;
     case Kind::InterruptionEnd: view->endInterruption(); break;
     case Kind::Press:
-      if (!m_controller->overlay().pressControl(event.name))
+      if (!controller()->overlay().pressControl(event.name))
         LOGI("zrplayer: press: no control titled \"%s\" is shown", event.name.c_str());
       break;
     case Kind::Text:
-      if (!m_controller->overlay().insertText(event.name)) LOGI("zrplayer: text: no text box is taking the typing");
+      if (!controller()->overlay().insertText(event.name)) LOGI("zrplayer: text: no text box is taking the typing");
       break;
     case Kind::Key:
-      if (!m_controller->overlay().pressKey(event.key)) LOGI("zrplayer: key: no text box is taking the typing");
+      if (!controller()->overlay().pressKey(event.key)) LOGI("zrplayer: key: no text box is taking the typing");
       break;
     case Kind::Resize:
       if (m_windowed) {

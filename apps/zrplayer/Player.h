@@ -1,5 +1,5 @@
 // One run of a game bundle through the shell: the drawing surface (a window, or off-screen when headless), the
-// game view controller and its launch, then the main loop. Frames are the display's ticks counted from launch;
+// application delegate's start-up (start-up screen, game load, start), then the main loop. Frames are the display's ticks counted from launch;
 // an events file is replayed at them, as the window would deliver its input, and one frame can be saved as a PNG.
 #pragma once
 
@@ -8,10 +8,10 @@
 
 #include "Bundle.h"
 #include "EventScript.h"
-#include "LaunchSequence.h"
 #include "PlayerOptions.h"
 #include "ZREngine.h"
 #include "ZRMainLoop.h"
+#include "ZestrelPlayerAppDelegate.h"
 
 namespace zrshell {
 class ZRGameViewController;
@@ -40,7 +40,10 @@ class Player : private zrplatform::TickObserver {
   std::string summary(long frames) const;
 
   ZR_State* state() const;
-  zrshell::ZRGameViewController* controller() const { return m_controller.get(); }
+  zrshell::ZRGameViewController* controller() const {
+    return m_delegate ? m_delegate->gameViewController() : nullptr;
+  }
+  zrshell::ZestrelPlayerAppDelegate* delegate() const { return m_delegate.get(); }
 
  private:
   bool needsTicks() const override { return true; }
@@ -55,8 +58,7 @@ class Player : private zrplatform::TickObserver {
   PlayerOptions m_options;
   BundleLayout m_bundle;
   EventScript m_events;
-  std::unique_ptr<LifecycleReports> m_reports;  // outlives the controller: exit is reported after teardown
-  std::unique_ptr<zrshell::ZRGameViewController> m_controller;
+  std::unique_ptr<zrshell::ZestrelPlayerAppDelegate> m_delegate;  // owns the controller
   std::unique_ptr<zrshell::WindowEvents> m_windowEvents;
   zrshell::GLSurface* m_surface = nullptr;  // owned by the controller's view
   bool m_windowed = false;

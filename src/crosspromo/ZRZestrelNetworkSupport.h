@@ -50,7 +50,7 @@ class ZRZestrelNetworkSupport : public zrshell::ZRPluginSupport, public ZRIconSw
   // True when the settings name a start-up provider and the feed's host.
   bool isZestrelNetworkAvailable() const;
   // At launch: shows the bar from the cached feed (no pause), or once the feed arrives when none is cached.
-  void showMoreGamesOnStartup();
+  void showMoreGamesOnStartup() override;
   // On request: the cached feed, a new fetch, and the bar with the game paused.
   void showMoreGames();
   // Shows the bar when none is up, the feed has games and the throttle allows it; pauses first when asked.

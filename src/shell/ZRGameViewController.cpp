@@ -21,6 +21,9 @@ namespace zrshell {
 
 namespace {
 
+// The cross-promotion plug-in's identifier; the shell knows it by name only.
+constexpr const char* kCrossPromotionPluginIdentifier = "zestrelNetwork";
+
 using Action = void (ZRGameViewController::*)();
 
 // The two waiting host callbacks run the controller's method on the main thread before the script goes on.
@@ -198,6 +201,11 @@ bool ZRGameViewController::dispatchedToMainThread(std::function<void(ZRGameViewC
     if (auto alive = self.lock()) call(**alive);
   });
   return true;
+}
+
+void ZRGameViewController::showMoreGamesOnStartup() {
+  if (!m_pluginManager) return;
+  if (auto plugin = m_pluginManager->pluginForIndentifier(kCrossPromotionPluginIdentifier)) plugin->showMoreGamesOnStartup();
 }
 
 void ZRGameViewController::play() {

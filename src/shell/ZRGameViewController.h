@@ -85,6 +85,8 @@ class ZRGameViewController {
   // "object.xml"; the loaded path, or nothing.
   std::optional<std::string> loadZippedGameFromPath(const std::string& archivePath);
   void resetAndReloadGame();
+  // Lets the cross-promotion plug-in, when the list made one, offer the maker's other games.
+  void showMoreGamesOnStartup();
   const std::string& currentGamePath() const { return m_currentGamePath; }
 
   void play();

@@ -27,6 +27,9 @@ class ZRPluginSupport : public std::enable_shared_from_this<ZRPluginSupport> {
 
   ZRGameViewController* gameViewController() const { return m_gameViewController; }
   void setGameViewController(ZRGameViewController* gameViewController) { m_gameViewController = gameViewController; }
+  // The maker's other games offered at launch and on coming back to the foreground; only the cross-promotion
+  // plug-in offers any (when its network can be reached).
+  virtual void showMoreGamesOnStartup() {}
 
   // Creates plug-in P with the controller, and the manager when P's constructor takes it too, then lets it
   // register its operations: only once it is shared can the bridge's actions keep it alive.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 #include "ZRApplication.h"
@@ -58,13 +59,13 @@ struct TickCounter : zrplatform::TickObserver {
 
 }  // namespace
 
-ShellHarness::ShellHarness(const ShellOptions& options) {
-  m_bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.shell</string>" +
-                                   options.infoKeys + "</dict></plist>");
-  m_bundle.write("engine.lua", "GAME_W, GAME_H = " + std::to_string(options.gameWidth) + ", " +
-                                   std::to_string(options.gameHeight) + "\n" + kRecordingEngine + options.script);
-  m_bundle.write("game.gameproj", "");
-  zrplatform::setMainBundle(m_bundle.str());
+void prepareShellBundle(const TempDir& bundle, const ShellOptions& options) {
+  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.shell</string>" +
+                                 options.infoKeys + "</dict></plist>");
+  bundle.write("engine.lua", "GAME_W, GAME_H = " + std::to_string(options.gameWidth) + ", " +
+                                 std::to_string(options.gameHeight) + "\n" + kRecordingEngine + options.script);
+  bundle.write("game.gameproj", "");
+  zrplatform::setMainBundle(bundle.str());
   std::string error;
   auto device = zrplatform::parseDeviceProfile(options.device, &error);
   EXPECT_TRUE(device) << error;
@@ -72,11 +73,26 @@ ShellHarness::ShellHarness(const ShellOptions& options) {
   zrplatform::sharedApplication().reset();
   zrplatform::clock::useVirtual();
   zrplatform::mainLoop().useVirtualDisplay(60, false);
+}
+
+std::unique_ptr<zrshell::GLSurface> makeDeviceSurface(std::string* reason) {
+  const auto& d = zrplatform::currentDevice();
+  return zrshell::createOffscreenSurface(d.pixelWidth(), d.pixelHeight(), reason);
+}
+
+void playTicks(int count) {
+  zrplatform::MainLoop& loop = zrplatform::mainLoop();
+  TickCounter counter;
+  loop.setTickObserver(&counter);
+  const uint64_t until = loop.ticks() + static_cast<uint64_t>(count);
+  for (int turns = 0; loop.ticks() < until && turns < count * 10 + 10; ++turns) loop.runOnce(0);
+  loop.setTickObserver(nullptr);
+}
+
+ShellHarness::ShellHarness(const ShellOptions& options) {
+  prepareShellBundle(m_bundle, options);
   const std::string save = m_saves.str() + "/";
-  m_controller = zrshell::ZRGameViewController::initWithSavePath(&save, [](std::string* reason) {
-    const auto& d = zrplatform::currentDevice();
-    return zrshell::createOffscreenSurface(d.pixelWidth(), d.pixelHeight(), reason);
-  });
+  m_controller = zrshell::ZRGameViewController::initWithSavePath(&save, makeDeviceSurface);
   EXPECT_TRUE(m_controller);
 }
 
@@ -97,17 +113,9 @@ void ShellHarness::launch() {
   m_controller->play();
 }
 
-void ShellHarness::ticks(int count) {
-  zrplatform::MainLoop& loop = zrplatform::mainLoop();
-  TickCounter counter;
-  loop.setTickObserver(&counter);
-  const uint64_t until = loop.ticks() + static_cast<uint64_t>(count);
-  for (int turns = 0; loop.ticks() < until && turns < count * 10 + 10; ++turns) loop.runOnce(0);
-  loop.setTickObserver(nullptr);
-}
+void ShellHarness::ticks(int count) { playTicks(count); }
 
-std::vector<std::string> ShellHarness::log(const std::vector<std::string>& keep) {
-  lua_State* L = this->L();
+std::vector<std::string> takeScriptLog(lua_State* L, const std::vector<std::string>& keep) {
   const int top = lua_gettop(L);
   std::vector<std::string> lines;
   lua_getglobal(L, "__log");
@@ -120,9 +128,12 @@ std::vector<std::string> ShellHarness::log(const std::vector<std::string>& keep)
     if (keep.empty() || std::find(keep.begin(), keep.end(), name) != keep.end()) lines.push_back(line);
   }
   lua_settop(L, top);
-  run("__log = {}");
+  lua_newtable(L);
+  lua_setglobal(L, "__log");
   return lines;
 }
+
+std::vector<std::string> ShellHarness::log(const std::vector<std::string>& keep) { return takeScriptLog(L(), keep); }
 
 void ShellHarness::run(const std::string& chunk) {
   lua_State* L = this->L();

@@ -19,6 +19,16 @@ struct ShellOptions {
   std::string script;    // extra engine-script lines, run after the recording functions are defined
 };
 
+// Writes the recording bundle of `options` into `bundle` and makes it the main bundle, with the device, a fresh
+// application and the virtual clock at 60 ticks a second.
+void prepareShellBundle(const TempDir& bundle, const ShellOptions& options);
+// An off-screen surface of the current device's pixels.
+std::unique_ptr<zrshell::GLSurface> makeDeviceSurface(std::string* reason);
+// The recording script's calls since the last read, one a line (see ShellHarness::log), emptying the record.
+std::vector<std::string> takeScriptLog(lua_State* L, const std::vector<std::string>& keep = {});
+// Plays `count` display ticks of the main loop.
+void playTicks(int count);
+
 class ShellHarness {
  public:
   explicit ShellHarness(const ShellOptions& options = {});

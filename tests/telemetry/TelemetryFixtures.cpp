@@ -92,4 +92,35 @@ LoopbackCollector::LoopbackCollector()
         return reply;
       }) {}
 
+LifecycleHarness::LifecycleHarness(const std::string& collectorURL) : metrics(collectorURL) {
+  info.setString("ZRUserID", "12");
+  info.setInteger("ZRAppID", 34);
+  metrics.facts.value.userId = "12";
+  metrics.facts.value.appId = "34";
+}
+
+LifecycleHarness::~LifecycleHarness() = default;
+
+zrtelemetry::TelemetryLifecycle& LifecycleHarness::lifecycle() {
+  using namespace zrtelemetry;
+  if (!m_lifecycle) {
+    analytics = std::make_unique<ZRGoogleAnalytics>(std::make_unique<ZRAnalyticsIOSInfo>(metrics.facts.value), client,
+                                                    "UA-1");
+    m_lifecycle = std::make_unique<TelemetryLifecycle>(
+        TelemetryLifecycle::Clients{*metrics.session, *metrics.uploader, *analytics, client, *metrics.defaults, info});
+  }
+  return *m_lifecycle;
+}
+
+std::vector<std::string> LifecycleHarness::reports() const {
+  std::vector<std::string> lines;
+  for (const auto& tracked : client.hits()) {
+    const zrtelemetry::AnalyticsHit& hit = tracked.hit;
+    lines.push_back(hit.type == zrtelemetry::AnalyticsHit::Type::ScreenView
+                        ? hit.sessionControl
+                        : hit.category + "/" + hit.action + "/" + hit.label);
+  }
+  return lines;
+}
+
 }  // namespace zrtest

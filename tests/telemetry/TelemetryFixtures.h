@@ -9,9 +9,12 @@
 
 #include "TallyraDatabase.h"
 #include "TallyraSession.h"
+#include "TelemetryLifecycle.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "UploaderThread.h"
+#include "ZRAnalytics.h"
+#include "ZRAnalyticsClient.h"
 #include "ZRDeviceFacts.h"
 #include "ZRUserDefaults.h"
 
@@ -62,6 +65,24 @@ class LoopbackCollector {
 
  private:
   LoopbackHttpServer m_server;
+};
+
+// The life-cycle reports over a session harness (ZRUserID 12, ZRAppID 34) and a recording analytics client.
+struct LifecycleHarness {
+  explicit LifecycleHarness(const std::string& collectorURL = "");
+  ~LifecycleHarness();
+
+  zrtelemetry::TelemetryLifecycle& lifecycle();
+  // The hits sent so far, as "category/action/label" for events and "start"/"end" for screen views.
+  std::vector<std::string> reports() const;
+
+  SessionHarness metrics;
+  zrplatform::PropertyList info = zrplatform::PropertyList::dictionary();
+  zrtelemetry::RecordingAnalyticsClient client;
+  std::unique_ptr<zrtelemetry::ZRGoogleAnalytics> analytics;
+
+ private:
+  std::unique_ptr<zrtelemetry::TelemetryLifecycle> m_lifecycle;
 };
 
 }  // namespace zrtest

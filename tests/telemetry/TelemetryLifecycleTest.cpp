@@ -12,44 +12,7 @@ namespace {
 
 using namespace zrtelemetry;
 
-struct LifecycleHarness {
-  explicit LifecycleHarness(const std::string& collectorURL = "") : metrics(collectorURL) {
-    info.setString("ZRUserID", "12");
-    info.setInteger("ZRAppID", 34);
-    metrics.facts.value.userId = "12";
-    metrics.facts.value.appId = "34";
-  }
-
-  TelemetryLifecycle& lifecycle() {
-    if (!m_lifecycle) {
-      analytics = std::make_unique<ZRGoogleAnalytics>(std::make_unique<ZRAnalyticsIOSInfo>(metrics.facts.value), client,
-                                                      "UA-1");
-      m_lifecycle = std::make_unique<TelemetryLifecycle>(TelemetryLifecycle::Clients{
-          *metrics.session, *metrics.uploader, *analytics, client, *metrics.defaults, info});
-    }
-    return *m_lifecycle;
-  }
-
-  // The hits sent so far, as "category/action/label" for events and "start"/"end" for screen views.
-  std::vector<std::string> reports() const {
-    std::vector<std::string> lines;
-    for (const auto& tracked : client.hits()) {
-      const AnalyticsHit& hit = tracked.hit;
-      lines.push_back(hit.type == AnalyticsHit::Type::ScreenView ? hit.sessionControl
-                                                                 : hit.category + "/" + hit.action + "/" + hit.label);
-    }
-    return lines;
-  }
-
-  zrtest::SessionHarness metrics;
-  zrplatform::PropertyList info = zrplatform::PropertyList::dictionary();
-  RecordingAnalyticsClient client;
-  std::unique_ptr<ZRGoogleAnalytics> analytics;
-
- private:
-  std::unique_ptr<TelemetryLifecycle> m_lifecycle;
-};
-
+using zrtest::LifecycleHarness;
 using Lines = std::vector<std::string>;
 
 TEST(TelemetryLifecycle, TheFirstLaunchReportsItselfOnce) {
