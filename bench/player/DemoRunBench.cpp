@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr long kFrames = 600;
+constexpr long kFrames = 900;  // the start-up screen's 300, then 600 of the game
 constexpr double kFirstFrameGoalSeconds = 0.5;
 constexpr double kPeakMemoryGoalMB = 150.0;
 

@@ -18,7 +18,7 @@ namespace {
 const char* const kStartupOutput = "INFO:Using Null Joystick DeviceManager Joysticks will not work\ncreate";
 
 TEST(ProcessProxy, ThePlayerBuildsItBeforeMain) {
-  std::string command = std::string(ZR_PLAYER_PATH) + " --headless --frames 3 " + ZR_DEMO_BUNDLE + " 2>&1";
+  std::string command = std::string(ZR_PLAYER_PATH) + " --headless --frames 303 " + ZR_DEMO_BUNDLE + " 2>&1";
   FILE* player = popen(command.c_str(), "r");
   ASSERT_NE(player, nullptr);
   std::string output;

@@ -28,12 +28,12 @@ TEST(SoundsDemo, TheTouchOfTheEventsFileTakesItsSound) {
   zrplayer::PlayerOptions options;
   options.bundle = bundle->path;
   options.headless = true;
-  options.frames = 40;  // the events file touches at frame 30
+  options.frames = 340;  // the events file touches at frame 330, 30 frames after the start-up screen
   zrtest::LogCapture log;
   auto player = std::make_unique<zrplayer::Player>(options, *bundle, events);
   ASSERT_TRUE(player->start(&error)) << error;
   const bool stop = false;
-  EXPECT_EQ(player->run(&stop), 40);
+  EXPECT_EQ(player->run(&stop), 340);
 
   lua_State* L = player->state()->luaState;
   ASSERT_NE(SoundManager_FromLuaState(L), nullptr);

@@ -43,6 +43,9 @@ class MusicDemo : public testing::Test {
     options.frames = 1;
     auto player = std::make_unique<zrplayer::Player>(options, *bundle, zrplayer::EventScript());
     EXPECT_TRUE(player->start(&error)) << error;
+    // One frame a run: through the start-up screen until the game has started.
+    for (int frame = 0; frame < 1000 && !player->delegate()->gameStarted(); ++frame) player->run(&stop);
+    EXPECT_TRUE(player->delegate()->gameStarted());
     return player;
   }
 

@@ -27,8 +27,8 @@ struct DemoRun {
 
 const std::vector<DemoRun>& demoRuns() {
   static const std::vector<DemoRun> runs = {
-      {"session", std::string(ZR_DEMO_BUNDLE) + "/demo.events", 130},
-      {"taps", std::string(ZR_PLAYER_FIXTURES) + "/taps.events", 150},
+      {"session", std::string(ZR_DEMO_BUNDLE) + "/demo.events", 430},
+      {"taps", std::string(ZR_PLAYER_FIXTURES) + "/taps.events", 450},
   };
   return runs;
 }
@@ -75,7 +75,7 @@ TEST(DemoRun, ARelativeScreenshotNameIsTakenFromWhereThePlayerStarted) {
   TempDir out, home;
   const std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(out.path());
-  PlayerResult run = runPlayer(std::string("--frames 2 --screenshot shot.png ") + ZR_DEMO_BUNDLE, home.str());
+  PlayerResult run = runPlayer(std::string("--frames 302 --screenshot shot.png ") + ZR_DEMO_BUNDLE, home.str());
   std::filesystem::current_path(started);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("frame 2 was written to " + (out.path() / "shot.png").string()), std::string::npos)

@@ -23,8 +23,8 @@ const char* kFailingEngine = R"(
 )";
 
 const char* kEveryEvent =
-    "1 touchdown 1 5 6\n1 touchmove 1 6 7\n2 touchup 1 6 7\n2 touchdown 2 5 6\n2 touchcancel\n3 accel 0 1 0\n"
-    "3 pause system\n4 play\n4 pause behavior\n5 play\n5 orientation 2\n5 event Foo a b\n";
+    "301 touchdown 1 5 6\n301 touchmove 1 6 7\n302 touchup 1 6 7\n302 touchdown 2 5 6\n302 touchcancel\n303 accel 0 1 0\n"
+    "303 pause system\n304 play\n304 pause behavior\n305 play\n305 orientation 2\n305 event Foo a b\n";
 
 TEST(FaultyGame, EveryFailingEntryPointIsLoggedAndPlayGoesOn) {
   TempDir bundle, home;
@@ -32,9 +32,9 @@ TEST(FaultyGame, EveryFailingEntryPointIsLoggedAndPlayGoesOn) {
   bundle.write("engine.lua", kFailingEngine);
   bundle.write("game.gameproj", "");
   std::string events = bundle.write("events.txt", kEveryEvent);
-  PlayerResult run = runPlayer("--frames 8 --events " + events + " " + bundle.str(), home.str());
+  PlayerResult run = runPlayer("--frames 308 --events " + events + " " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("zrplayer: played 8 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 308 frames"), std::string::npos) << run.output;
   for (const char* name : {"initEngine", "loadProject", "loadInitialScene", "setScreenSize", "play", "update",
                            "touchDown", "touchMoved", "touchUp", "touchCancel", "mouseUp", "accelerated",
                            "systemInitiatedPause", "behaviorInitiatedPause", "deviceOrientationChanged",
@@ -48,11 +48,11 @@ TEST(FaultyGame, AnEngineScriptThatDoesNotCompileIsReported) {
   bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.broken</string></dict></plist>");
   bundle.write("engine.lua", "function initEngine( end");
   bundle.write("game.gameproj", "");
-  PlayerResult run = runPlayer("--frames 3 " + bundle.str(), home.str());
+  PlayerResult run = runPlayer("--frames 303 " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Failed to load "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("expected near 'end'"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("zrplayer: played 3 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 303 frames"), std::string::npos) << run.output;
 }
 
 // A copy of the demo with one file spoilt: the game says what it could not read and plays its frames.
@@ -70,12 +70,12 @@ TEST(FaultyGame, TheDemoWithASpoiltFileSaysSoAndPlaysOn) {
     TempDir copy, home;
     std::filesystem::copy(ZR_DEMO_BUNDLE, copy.path(), std::filesystem::copy_options::recursive);
     copy.write(spoilt.file, spoilt.content);
-    PlayerResult run = runPlayer("--frames 5 --screenshot " + (copy.path() / "shot.png").string() + " " + copy.str(),
+    PlayerResult run = runPlayer("--frames 305 --screenshot " + (copy.path() / "shot.png").string() + " " + copy.str(),
                                  home.str());
     EXPECT_EQ(run.status, 0) << spoilt.file << "\n" << run.output;
     for (const char* line : spoilt.lines)
       EXPECT_NE(run.output.find(line), std::string::npos) << spoilt.file << ": " << line << "\n" << run.output;
-    EXPECT_NE(run.output.find("zrplayer: played 5 frames"), std::string::npos) << spoilt.file << "\n" << run.output;
+    EXPECT_NE(run.output.find("zrplayer: played 305 frames"), std::string::npos) << spoilt.file << "\n" << run.output;
   }
 }
 

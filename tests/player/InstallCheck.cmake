@@ -12,8 +12,8 @@ endforeach()
 set(ENV{XDG_DATA_HOME} ${PREFIX}/home)
 set(ENV{XDG_CACHE_HOME} ${PREFIX}/home/cache)
 set(ENV{XDG_CONFIG_HOME} ${PREFIX}/home/config)
-execute_process(COMMAND ${PREFIX}/bin/zrplayer --headless --frames 3 ${PREFIX}/share/zestrel/games/demo
+execute_process(COMMAND ${PREFIX}/bin/zrplayer --headless --frames 303 ${PREFIX}/share/zestrel/games/demo
   WORKING_DIRECTORY ${PREFIX} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT output MATCHES "zrplayer: played 3 frames")
+if(NOT status EQUAL 0 OR NOT output MATCHES "zrplayer: played 303 frames")
   message(FATAL_ERROR "the installed player did not play the installed demo (${status}):\n${output}")
 endif()

@@ -41,20 +41,21 @@ TEST(PlayerRun, PlaysAGameThroughItsFramesAndEvents) {
   bundle.write("engine.lua", kEngine);
   bundle.write("game.gameproj", "");
   std::string events = bundle.write("events.txt",
-                                    "2 touchdown 1 5 6\n2 touchdown 2 7 8\n3 touchup 1 5 6\n"
-                                    "4 pause system\n4 event AppHibernateStart x y\n5 press Not  here\n6 play\n");
+                                    "102 touchdown 1 5 6\n102 touchdown 2 7 8\n103 touchup 1 5 6\n"
+                                    "104 pause system\n104 event AppHibernateStart x y\n105 press Not  here\n106 play\n");
   // A device as large as the game: the events' window pixels are the game's own units.
   PlayerResult run =
-      runPlayer("--device 200x100@1 --frames 10 --fps 20 --events " + events + " " + bundle.str(), home.str());
+      runPlayer("--device 200x100@1 --frames 110 --fps 20 --events " + events + " " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"init\n", "project game.gameproj\n", "scene\nscreen 200x100\nplay\n", "down 5 6 1 1\n",
                            "down 7 8 2 2\n", "up 1 1\n", "pause\nevent AppHibernateStart x,y\n",
                            "zrplayer: press: no control titled \"Not  here\" is shown\n",
-                           "zrplayer: played 10 frames headless at 20 fps"}) {
+                           "zrplayer: played 110 frames headless at 20 fps"}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
-  // The first frame is played as the game starts, with no time gone; then ten ticks of 1/20 s, of which the two
-  // after frame 4 found the game paused: nine updates, 0.4 s.
+  // The first frame is played as the game starts, after the start-up screen's 100 frames (5.0 s at 20 fps), with
+  // no time gone; then ten ticks of 1/20 s, of which the two after frame 104 found the game paused: nine updates,
+  // 0.4 s.
   EXPECT_NE(run.output.find("updates 9 time 0.40"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home.path() / "zestrel/t.game/Documents"));
 }
@@ -63,13 +64,13 @@ TEST(PlayerRun, ABundleWithoutAGameProjectSaysSoAndStartsAllTheSame) {
   TempDir bundle, home;
   bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.game</string></dict></plist>");
   bundle.write("engine.lua", kEngine);
-  PlayerResult run = runPlayer("--frames 2 " + bundle.str(), home.str());
+  PlayerResult run = runPlayer("--frames 302 " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("the bundle has no game project (no \"gameproj\" resource)\nscene\nplay\n"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("\nproject "), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("zrplayer: played 2 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 302 frames"), std::string::npos) << run.output;
 }
 
 TEST(PlayerRun, RefusesBadBundlesAndOptionsWithAClearMessage) {
@@ -110,19 +111,19 @@ TEST(PlayerRun, WithoutASoundCardTheGamePlaysSilentAfterOneLine) {
   // An ALSA set-up without any device stands for a machine without a sound card.
   TempDir home;
   const std::string noDevices = home.write("alsa.conf", "");
-  PlayerResult run = runPlayer(std::string("--frames 3 ") + ZR_DEMO_BUNDLE, home.str(),
+  PlayerResult run = runPlayer(std::string("--frames 303 ") + ZR_DEMO_BUNDLE, home.str(),
                                "ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + noDevices);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("No sound device could be opened: the game plays without sound.\n"), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("zrplayer: played 3 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("zrplayer: played 303 frames"), std::string::npos) << run.output;
   for (const char* noise : {"ALSA lib", "AL lib"}) EXPECT_EQ(run.output.find(noise), std::string::npos) << run.output;
 }
 
 TEST(PlayerRun, PlaysTheDemo) {
   TempDir home;
   PlayerResult run = runPlayer(
-      std::string("--device 320x480@1 --frames 130 --events ") + ZR_DEMO_BUNDLE + "/demo.events " + ZR_DEMO_BUNDLE,
+      std::string("--device 320x480@1 --frames 430 --events ") + ZR_DEMO_BUNDLE + "/demo.events " + ZR_DEMO_BUNDLE,
       home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("SUCCESS load engine from"), std::string::npos) << run.output;
@@ -136,7 +137,7 @@ TEST(PlayerRun, PlaysTheDemo) {
 TEST(PlayerRun, TheDemoCountsLaunchesAcrossRestarts) {
   TempDir home;
   for (const char* line : {"demo: launch 1\n", "demo: launch 2\n"}) {
-    PlayerResult run = runPlayer(std::string("--frames 5 ") + ZR_DEMO_BUNDLE, home.str());
+    PlayerResult run = runPlayer(std::string("--frames 305 ") + ZR_DEMO_BUNDLE, home.str());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
   }
@@ -170,13 +171,13 @@ Image readPNG(const std::string& path) {
 
 TEST(PlayerRun, TheScreenshotShowsTheDemosClearColourOfTheChosenFrame) {
   TempDir home, out;
-  // The demo logs its clear colour's red every 30 updates. Its first update comes with the first frame, as the
-  // game starts and before the display's first tick: update 30 draws frame 29 (0.48 s), update 60 frame 59.
-  for (const char* frameOption : {"--screenshot-frame 29 ", ""}) {
+  // The demo logs its clear colour's red every 30 updates. Its first update comes with the game's first frame, as
+  // the game starts after the start-up screen's 300 frames: update 30 draws frame 329 (0.48 s), update 60 frame 359.
+  for (const char* frameOption : {"--screenshot-frame 329 ", ""}) {
     std::string shot = (out.path() / "frame.png").string();
     std::filesystem::remove(shot);
     PlayerResult run = runPlayer(
-        std::string("--device 320x480@1 --frames 59 --screenshot ") + shot + " " + frameOption + ZR_DEMO_BUNDLE,
+        std::string("--device 320x480@1 --frames 359 --screenshot ") + shot + " " + frameOption + ZR_DEMO_BUNDLE,
         home.str());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string when = *frameOption ? "0.48" : "0.98";
@@ -184,8 +185,8 @@ TEST(PlayerRun, TheScreenshotShowsTheDemosClearColourOfTheChosenFrame) {
     ASSERT_TRUE(std::regex_search(run.output, found, std::regex("demo: at " + when + " s .* red ([0-9.]+)")))
         << run.output;
     const double red = std::stod(found[1].str());
-    const std::string frame = *frameOption ? "29" : "59";
-    EXPECT_NE(run.output.find("zrplayer: played 59 frames headless at 60 fps into an off-screen 320x480 OpenGL ES 2.0 "
+    const std::string frame = *frameOption ? "329" : "359";
+    EXPECT_NE(run.output.find("zrplayer: played 359 frames headless at 60 fps into an off-screen 320x480 OpenGL ES 2.0 "
                               "framebuffer; frame " + frame + " was written to " + shot),
               std::string::npos)
         << run.output;
@@ -210,11 +211,11 @@ TEST(PlayerRun, ScreenshotProblemsAreReported) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("zrplayer: --screenshot-frame takes a frame number"), std::string::npos) << run.output;
 
-  run = runPlayer(std::string("--frames 2 --screenshot /nonexistent/dir/x.png ") + ZR_DEMO_BUNDLE, home.str());
+  run = runPlayer(std::string("--frames 302 --screenshot /nonexistent/dir/x.png ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("zrplayer: cannot write /nonexistent/dir/x.png"), std::string::npos) << run.output;
 
-  run = runPlayer(std::string("--frames 2 ") + ZR_DEMO_BUNDLE, home.str());
+  run = runPlayer(std::string("--frames 302 ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("framebuffer; no frame was saved (--screenshot FILE saves one)"), std::string::npos)
       << run.output;
@@ -223,10 +224,10 @@ TEST(PlayerRun, ScreenshotProblemsAreReported) {
 TEST(PlayerRun, ADisplayThatCannotBeOpenedLeavesThePlayerDrawingOffScreen) {
   TempDir home;
   setenv("DISPLAY", ":zrplayer-test-no-such-display", 1);
-  PlayerResult run = runPlayer(std::string("--frames 2 ") + ZR_DEMO_BUNDLE, home.str());
+  PlayerResult run = runPlayer(std::string("--frames 302 ") + ZR_DEMO_BUNDLE, home.str());
   unsetenv("DISPLAY");
   EXPECT_EQ(run.status, 0) << run.output;
   // The default device, a phone of 320x480 points at scale 2.
-  EXPECT_NE(run.output.find("played 2 frames headless at 60 fps into an off-screen 640x960"), std::string::npos)
+  EXPECT_NE(run.output.find("played 302 frames headless at 60 fps into an off-screen 640x960"), std::string::npos)
       << run.output;
 }

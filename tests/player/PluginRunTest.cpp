@@ -50,10 +50,10 @@ TEST(PluginRun, TypedTextAndPressedControlsReachTheGameThroughThePluginsScreens)
   bundle.write("engine.lua", kEngine);
   bundle.write("game.gameproj", "");
   const std::string events = bundle.write("events.txt",
-                                          "8 text  Jx\n8 key backspace\n8 text r\n9 key left\n9 key right\n"
-                                          "11 key return\n11 key return\n30 press Back to game\n");
+                                          "308 text  Jx\n308 key backspace\n308 text r\n309 key left\n309 key right\n"
+                                          "311 key return\n311 key return\n330 press Back to game\n");
   const std::string shot = (out.path() / "typing.png").string();
-  PlayerResult run = runPlayer("--headless --device 200x300@1 --frames 40 --screenshot-frame 10 --screenshot " + shot +
+  PlayerResult run = runPlayer("--headless --device 200x300@1 --frames 340 --screenshot-frame 310 --screenshot " + shot +
                                    " --events " + events + " " + bundle.str(),
                                home.str());
   ASSERT_EQ(run.status, 0) << run.output;

@@ -25,9 +25,9 @@ TEST(PluginRun, ThePostOfTheDemosButtonIsKeptOnSendAndNotOnCancel) {
     TempDir input;
     // A tap on the Post button (the game's own sprite), then the sheet's control once it is up.
     const std::string events =
-        input.write("post.events", "20 touchdown 1 282 28\n22 touchup 1 282 28\n60 press " + std::string(c.button) + "\n");
+        input.write("post.events", "320 touchdown 1 282 28\n322 touchup 1 282 28\n360 press " + std::string(c.button) + "\n");
     PlayerResult run = runPlayer(
-        "--headless --device 320x480@1 --frames 80 --events " + events + " " + ZR_DEMO_BUNDLE, home.str());
+        "--headless --device 320x480@1 --frames 380 --events " + events + " " + ZR_DEMO_BUNDLE, home.str());
     EXPECT_EQ(run.status, 0) << run.output;
     std::vector<fs::path> files;
     std::error_code ec;

@@ -78,6 +78,8 @@ TEST(WindowedPlayer, ClicksDragsAndFocusReachTheScriptsThroughTheWindow) {
 
   const std::string window = xdotool(server.display(), "search --sync --name zrplayer");
   ASSERT_FALSE(window.empty()) << zrtest::readFile(log);
+  // The start-up screen takes every touch for its 5 s; the clicks are for the game.
+  ASSERT_TRUE(waitFor(log, {"playing"})) << zrtest::readFile(log);
 
   xdotool(server.display(), "mousemove --sync --window " + window + " 50 60 click 1");
   EXPECT_TRUE(waitFor(log, {"down 25 30 1 1"})) << zrtest::readFile(log);

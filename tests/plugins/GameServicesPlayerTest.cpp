@@ -36,7 +36,7 @@ TEST(GameServicesPlayer, TwoRunsOfTheDemoShareTheLocalStore) {
   zrtest::TempDir home;
   const std::string data = home.str() + "/zestrel/org.zestrel.demo";
   for (int run = 1; run <= 2; ++run) {
-    PlayerResult result = runPlayer("--headless --frames 900 " + std::string(ZR_DEMO_BUNDLE), home.str());
+    PlayerResult result = runPlayer("--headless --frames 1200 " + std::string(ZR_DEMO_BUNDLE), home.str());
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("demo: game services connected"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("demo: round 1 ends with"), std::string::npos) << result.output;
@@ -83,15 +83,16 @@ std::string differenceAtFrame(int frames, int shotFrame, const std::string& even
 
 TEST(GameServicesPlayer, TheFirstRoundsAchievementBannerOverTheGame) {
   std::string output;
-  // Round 1 ends at frame 240; a second later the banner is in place below the top edge. Only the inside of the
+  // Round 1 ends at frame 540 (240 after the start-up screen); a second later the banner is in place below the top
+  // edge. Only the inside of the
   // banner is compared: the game's sky around it changes from run to run with the music's real-time clock.
-  EXPECT_EQ(differenceAtFrame(300, 300, "", "demo_banner.png", &output, {28, 12, 264, 48}), "");
+  EXPECT_EQ(differenceAtFrame(600, 600, "", "demo_banner.png", &output, {28, 12, 264, 48}), "");
   EXPECT_NE(output.find("demo: round 1 ends with"), std::string::npos) << output;
 }
 
 TEST(GameServicesPlayer, TheLeaderboardPausesTheGameUntilDone) {
   std::string output;
-  EXPECT_EQ(differenceAtFrame(540, 500, std::string(ZR_FIXTURES_DIR) + "/leaderboard.events", "demo_leaderboard.png",
+  EXPECT_EQ(differenceAtFrame(840, 800, std::string(ZR_FIXTURES_DIR) + "/leaderboard.events", "demo_leaderboard.png",
                               &output),
             "");
   const size_t shown = output.find("demo: paused for the game");

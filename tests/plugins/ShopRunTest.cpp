@@ -18,7 +18,7 @@ using zrtest::TempDir;
 PlayerResult playShop(const char* answer, bool taps, const TempDir& home, const std::string& shot = "") {
   setenv("ZR_STORE_ANSWER", answer, 1);
   setenv("LANG", "en_US.UTF-8", 1);
-  PlayerResult run = runPlayer(std::string("--headless --device 320x480@1 --frames 60 ") +
+  PlayerResult run = runPlayer(std::string("--headless --device 320x480@1 --frames 360 ") +
                                    (taps ? "--events " ZR_RUNS_DIR "/shop.events " : "") +
                                    (shot.empty() ? "" : "--screenshot " + shot + " ") + ZR_DEMO_BUNDLE,
                                home.str());
@@ -58,7 +58,7 @@ TEST(ShopRun, TheSheetBuysWithBuyAndNothingWithCancel) {
   TempDir home, out;
   const std::string shot = (out.path() / "sheet.png").string();
   // The frame after the hat's sheet has slid in.
-  PlayerResult run = runPlayer("--headless --device 320x480@1 --frames 60 --screenshot-frame 57 --events " ZR_RUNS_DIR
+  PlayerResult run = runPlayer("--headless --device 320x480@1 --frames 360 --screenshot-frame 357 --events " ZR_RUNS_DIR
                                "/shop_sheet.events --screenshot " + shot + " " ZR_DEMO_BUNDLE,
                                home.str(), "LANG=en_US.UTF-8");
   EXPECT_EQ(run.status, 0) << run.output;
