@@ -78,7 +78,7 @@ TEST(DemoRun, ARelativeScreenshotNameIsTakenFromWhereThePlayerStarted) {
   PlayerResult run = runPlayer(std::string("--frames 302 --screenshot shot.png ") + ZR_DEMO_BUNDLE, home.str());
   std::filesystem::current_path(started);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("frame 2 was written to " + (out.path() / "shot.png").string()), std::string::npos)
+  EXPECT_NE(run.output.find("frame 302 was written to " + (out.path() / "shot.png").string()), std::string::npos)
       << run.output;
   EXPECT_EQ(zrtest::readPNG((out.path() / "shot.png").string()).width, 640);  // the default device's pixels
 }
