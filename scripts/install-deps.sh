@@ -19,7 +19,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libopenal-dev libasound2-dev libsndfile1-dev
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   libplist-dev libcurl4-openssl-dev
   # telemetry: Unicode letter classes, locale and time-zone names
   libicu-dev

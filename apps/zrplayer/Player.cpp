@@ -101,6 +101,7 @@ bool Player::start(std::string* error) {
   view->setWillPresentHandler([this] {
     if (m_frame == screenshotTarget()) saveScreenshot(m_frame);
   });
+  view->setDidPresentHandler(m_framePresented);
   zrplatform::MainLoop& loop = zrplatform::mainLoop();
   if (m_windowed) {
     m_windowEvents = std::make_unique<zrshell::WindowEvents>(static_cast<zrshell::WindowSurface&>(*m_surface),

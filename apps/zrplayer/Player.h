@@ -3,6 +3,7 @@
 // an events file is replayed at them, as the window would deliver its input, and one frame can be saved as a PNG.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ class Player : private zrplatform::TickObserver {
   // Makes the surface and the controller and launches the game; false (with a message) when the save folder,
   // the engine state or any OpenGL ES 2.0 context cannot be made.
   bool start(std::string* error);
+  // Called after each frame is shown, whatever it shows, from the first one on; set before start().
+  void setFramePresentedHandler(std::function<void()> handler) { m_framePresented = std::move(handler); }
   // Runs the main loop until the frame count is reached, *stop becomes true or the window closes; returns the
   // frames played.
   long run(const volatile bool* stop);
@@ -58,6 +61,7 @@ class Player : private zrplatform::TickObserver {
   PlayerOptions m_options;
   BundleLayout m_bundle;
   EventScript m_events;
+  std::function<void()> m_framePresented;
   std::unique_ptr<zrshell::ZestrelPlayerAppDelegate> m_delegate;  // owns the controller
   std::unique_ptr<zrshell::WindowEvents> m_windowEvents;
   zrshell::GLSurface* m_surface = nullptr;  // owned by the controller's view

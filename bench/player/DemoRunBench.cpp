@@ -1,6 +1,6 @@
-// The demo played headless through the player's own classes, as `zrplayer --headless` plays it: the time from
-// start to the first frame drawn, the time of a frame over 600 frames, and the process's peak memory, each
-// printed with its goal.
+// The demo played headless through the player's own classes, as `zrplayer --headless` plays it, with every
+// plug-in the player makes: the time from start to the first frame shown (whatever it shows), the time of a
+// frame over 600 frames, and the process's peak memory, each printed with its goal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,11 +15,13 @@
 #include "BenchSupport.h"
 #include "Bundle.h"
 #include "Player.h"
+#include "ZRGameViewController.h"
+#include "ZRPlayerPlugins.h"
 
 namespace {
 
 constexpr long kFrames = 900;  // the start-up screen's 300, then 600 of the game
-constexpr double kFirstFrameGoalSeconds = 0.5;
+constexpr double kFirstFrameGoalSeconds = 0.3;
 constexpr double kPeakMemoryGoalMB = 150.0;
 
 // The process's first start pays for what a fresh zrplayer process pays (the GL driver, fonts, codecs); the
@@ -50,19 +52,37 @@ class QuietStdout {
   int m_saved;
 };
 
-// A player of the demo for `frames` headless frames; aborts the program when the demo cannot start.
-std::unique_ptr<zrplayer::Player> startDemo(long frames) {
+// A player of the demo for `frames` headless frames, not started yet.
+std::unique_ptr<zrplayer::Player> demoPlayer(long frames) {
   std::string error;
   auto bundle = zrplayer::inspectBundle(ZR_DEMO_BUNDLE, &error);
+  if (!bundle) {
+    fprintf(stderr, "the demo cannot be played: %s\n", error.c_str());
+    std::exit(1);
+  }
   zrplayer::PlayerOptions options;
   options.headless = true;
   options.frames = frames;
-  auto player = bundle ? std::make_unique<zrplayer::Player>(options, *bundle, zrplayer::EventScript()) : nullptr;
-  if (!player || !player->start(&error)) {
+  return std::make_unique<zrplayer::Player>(options, *bundle, zrplayer::EventScript());
+}
+
+void startOrExit(zrplayer::Player& player) {
+  std::string error;
+  if (!player.start(&error)) {
     fprintf(stderr, "the demo did not start: %s\n", error.c_str());
     std::exit(1);
   }
-  return player;
+}
+
+// The figures are only the player's when every plug-in of its list was made; aborts the program otherwise.
+void requireEveryPlugin(const zrplayer::Player& player) {
+  const zrshell::ZRPluginManager* plugins = player.controller()->pluginManager();
+  for (const zrshell::ZRPluginFactory& factory : zrplugins::playerPluginFactories()) {
+    if (!plugins || !plugins->pluginForIndentifier(factory.identifier)) {
+      fprintf(stderr, "the demo ran without the plug-in %s\n", factory.identifier);
+      std::exit(1);
+    }
+  }
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -70,13 +90,23 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void StartToFirstFrame(benchmark::State& state) {
-  const bool stop = false;
   for (auto _ : state) {
     QuietStdout quiet;
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<zrplayer::Player> player = startDemo(1);
-    player->run(&stop);
-    const double seconds = secondsSince(start);
+    std::unique_ptr<zrplayer::Player> player = demoPlayer(kFrames);
+    volatile bool shown = false;
+    double seconds = 0;
+    player->setFramePresentedHandler([&] {
+      if (shown) return;
+      seconds = secondsSince(start);
+      shown = true;
+    });
+    startOrExit(*player);
+    player->run(&shown);  // at once when the first frame was shown as the player started
+    if (!shown) {
+      fprintf(stderr, "the demo showed no frame in %ld frames\n", kFrames);
+      std::exit(1);
+    }
     state.SetIterationTime(seconds);
     if (g_coldStartSeconds < 0) {
       g_coldStartSeconds = seconds;
@@ -95,10 +125,12 @@ void DemoFrames(benchmark::State& state) {
   const bool stop = false;
   for (auto _ : state) {
     QuietStdout quiet;
-    std::unique_ptr<zrplayer::Player> player = startDemo(kFrames);
-    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<zrplayer::Player> player = demoPlayer(kFrames);
+    startOrExit(*player);
+    const auto begin = std::chrono::steady_clock::now();
     const long played = player->run(&stop);
-    const double seconds = secondsSince(start);
+    const double seconds = secondsSince(begin);
+    requireEveryPlugin(*player);
     state.SetIterationTime(seconds);
     g_frameMilliseconds = seconds * 1000.0 / static_cast<double>(played);
     player.reset();
@@ -124,10 +156,11 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   const double peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
   const double warm = g_warmStarts ? g_warmStartSeconds / g_warmStarts : 0.0;
-  printf("start to first frame: %.3f s for the process's first start, %.3f s on average after (goal under %.1f s "
+  printf("start to the first frame shown: %.3f s for the process's first start, %.3f s on average after (goal under %.1f s "
          "for the first: %s)\n",
          g_coldStartSeconds, warm, kFirstFrameGoalSeconds, verdict(g_coldStartSeconds < kFirstFrameGoalSeconds));
-  printf("frame time over %ld frames: %.3f ms\n", kFrames, g_frameMilliseconds);
+  printf("frame time over %ld frames, with all %zu of the player's plug-ins: %.3f ms\n", kFrames,
+         zrplugins::playerPluginFactories().size(), g_frameMilliseconds);
   printf("peak memory: %.1f MB (goal under %.0f MB: %s)\n", peakMB, kPeakMemoryGoalMB,
          verdict(peakMB < kPeakMemoryGoalMB));
   return 0;

@@ -56,6 +56,7 @@ void EAGLView::drawView() {
   if (!isActiveState()) return;
   if (m_willPresent) m_willPresent();
   m_surface->present();
+  if (m_didPresent) m_didPresent();
 }
 
 void EAGLView::setupRenderView() {

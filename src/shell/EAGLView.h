@@ -44,6 +44,8 @@ class EAGLView {
   int backingHeight() const { return m_backingHeight; }
   // Called with each frame drawn, just before it is shown (a window's frame cannot be read once swapped).
   void setWillPresentHandler(std::function<void()> handler) { m_willPresent = std::move(handler); }
+  // Called with each frame once it is shown (off-screen: once the driver has finished drawing it).
+  void setDidPresentHandler(std::function<void()> handler) { m_didPresent = std::move(handler); }
   GLSurface& surface() { return *m_surface; }
   const GLSurface& surface() const { return *m_surface; }
 
@@ -64,6 +66,7 @@ class EAGLView {
   zrplatform::Application& m_application;
   zrplatform::MainLoop::Id m_displayLink = 0;
   std::function<void()> m_willPresent;
+  std::function<void()> m_didPresent;
   int m_backingWidth = 0;
   int m_backingHeight = 0;
   bool m_animating = false;

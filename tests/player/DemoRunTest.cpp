@@ -70,6 +70,28 @@ TEST(DemoRun, TheSameEventsGiveTheSameBytesAndOtherEventsAnotherFrame) {
   EXPECT_NE(firstShots[0], firstShots[1]);
 }
 
+// The demo asks the player's name at each launch until one is entered, then greets the player by the saved name
+// and asks no more.
+TEST(DemoRun, TheNameIsAskedUntilOneIsEnteredAndThenKept) {
+  TempDir home, input;
+  const struct {
+    const char* events;
+    const char* says;
+    bool asked;
+  } launches[] = {
+      {"301 key escape\n", "demo: event keyboardInputCancelled", true},
+      {"301 text Ann Lee\n301 key return\n", "demo: hello, Ann Lee\n", true},
+      {"# nothing\n", "demo: welcome back, Ann Lee\n", false},
+  };
+  for (const auto& launch : launches) {
+    const std::string events = input.write("name.events", launch.events);
+    PlayerResult run = runPlayer("--headless --frames 310 --events " + events + " " + ZR_DEMO_BUNDLE, home.str());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(launch.says), std::string::npos) << launch.says << "\n" << run.output;
+    EXPECT_EQ(run.output.find("demo: paused for the game") != std::string::npos, launch.asked) << run.output;
+  }
+}
+
 // The player works inside the bundle folder; a screenshot named relative to where it started still lands there.
 TEST(DemoRun, ARelativeScreenshotNameIsTakenFromWhereThePlayerStarted) {
   TempDir out, home;

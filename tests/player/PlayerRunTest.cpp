@@ -177,7 +177,8 @@ TEST(PlayerRun, TheScreenshotShowsTheDemosClearColourOfTheChosenFrame) {
     std::string shot = (out.path() / "frame.png").string();
     std::filesystem::remove(shot);
     PlayerResult run = runPlayer(
-        std::string("--device 320x480@1 --frames 359 --screenshot ") + shot + " " + frameOption + ZR_DEMO_BUNDLE,
+        std::string("--device 320x480@1 --frames 359 --events " ZR_PLAYER_FIXTURES "/name.events --screenshot ") + shot +
+            " " + frameOption + ZR_DEMO_BUNDLE,
         home.str());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string when = *frameOption ? "0.48" : "0.98";

@@ -23,9 +23,10 @@ TEST(PluginRun, ThePostOfTheDemosButtonIsKeptOnSendAndNotOnCancel) {
   for (const auto& c : cases) {
     TempDir home;
     TempDir input;
-    // A tap on the Post button (the game's own sprite), then the sheet's control once it is up.
+    // The name the demo asks first, a tap on the Post button (the game's own sprite), then the sheet's control
+    // once it is up.
     const std::string events =
-        input.write("post.events", "320 touchdown 1 282 28\n322 touchup 1 282 28\n360 press " + std::string(c.button) + "\n");
+        input.write("post.events", "301 text Ann\n301 key return\n320 touchdown 1 282 28\n322 touchup 1 282 28\n360 press " + std::string(c.button) + "\n");
     PlayerResult run = runPlayer(
         "--headless --device 320x480@1 --frames 380 --events " + events + " " + ZR_DEMO_BUNDLE, home.str());
     EXPECT_EQ(run.status, 0) << run.output;

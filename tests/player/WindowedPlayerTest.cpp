@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "PlayerWorld.h"
 #include "TestSupport.h"
 
 namespace {
@@ -137,4 +138,65 @@ TEST(WindowedPlayer, TypedKeysReachTheScriptThroughTheTextEntryScreen) {
   EXPECT_TRUE(waitFor(log, {"event keyboardInputEntered [Alex]", "playing"})) << zrtest::readFile(log);
   const int status = player.stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zrtest::readFile(log);
+}
+
+// The demo in a window on its first launch, driven by real X input: the name typed on the X keyboard reaches it
+// through the text-entry screen, and clicks reach its own buttons and the controls of the screens they bring up
+// (the store's sheet, the compose sheet, the in-app browser's control, the leaderboard), and losing the focus
+// pauses it until the focus is back.
+TEST(WindowedPlayer, TheDemoTakesTypedTextAndClicksThroughThePlayersScreens) {
+  zrtest::XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  PlayerWorld world;
+  const std::string log = (world.root() / "tmp/player.txt").string();
+  std::vector<std::string> environment = world.environment();
+  environment.push_back("DISPLAY=" + server.display());
+  environment.push_back("SDL_MOUSE_FOCUS_CLICKTHROUGH=1");
+  zrtest::ChildProcess player({ZRPLAYER_PATH, "--device", "320x480@1", ZR_DEMO_BUNDLE}, log, environment);
+  const std::string window = xdotool(server.display(), "search --sync --name zrplayer");
+  ASSERT_FALSE(window.empty()) << zrtest::readFile(log);
+  // Clicks at window pixels, each once the screen it is meant for has had the time to slide in.
+  auto click = [&](int x, int y) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    xdotool(server.display(),
+            "mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  };
+  const struct {
+    std::vector<std::pair<int, int>> clicks;
+    std::vector<std::string> then;
+  } steps[] = {
+      {{{60, 400}, {236, 441}}, {"demo: buying org.zestrel.demo.coins", "demo: bought; 100 coins"}},
+      {{{282, 28}, {266, 42}}, {"Outbox: post kept as "}},
+      {{{38, 28}, {160, 292}}, {"demo: paused by the system", "demo: play"}},
+  };
+
+  ASSERT_TRUE(waitFor(log, {"demo: paused for the game"})) << zrtest::readFile(log);
+  xdotool(server.display(), "windowfocus --sync " + window);
+  xdotool(server.display(), "type --delay 50 Zed");
+  xdotool(server.display(), "key --delay 50 Return");
+  // What the log has said so far, in order: each step's lines must come after the step before's.
+  std::vector<std::string> said = {"demo: event keyboardInputEntered", "demo: hello, Zed", "demo: play"};
+  EXPECT_TRUE(waitFor(log, said)) << zrtest::readFile(log);
+  for (const auto& step : steps) {
+    for (const auto& [x, y] : step.clicks) click(x, y);
+    said.insert(said.end(), step.then.begin(), step.then.end());
+    EXPECT_TRUE(waitFor(log, said)) << step.then.back() << "\n" << zrtest::readFile(log);
+  }
+  // The focus goes to the root window and comes back.
+  const std::string root = xdotool(server.display(), "search --maxdepth 0 \"\"");
+  xdotool(server.display(), "windowfocus " + root);
+  said.insert(said.end(), {"demo: paused by the system", "demo: event AppHibernateStart"});
+  EXPECT_TRUE(waitFor(log, said)) << zrtest::readFile(log);
+  xdotool(server.display(), "windowfocus --sync " + window);
+  said.insert(said.end(), {"demo: event AppHibernateResume", "demo: play"});
+  EXPECT_TRUE(waitFor(log, said)) << zrtest::readFile(log);
+  // The second round's end brings up the week's leaderboard; its Done control closes it.
+  said.insert(said.end(), {"demo: round 2 ends", "demo: paused for the game"});
+  EXPECT_TRUE(waitFor(log, said)) << zrtest::readFile(log);
+  click(288, 27);
+  said.push_back("demo: play");
+  EXPECT_TRUE(waitFor(log, said)) << zrtest::readFile(log);
+  const int status = player.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zrtest::readFile(log);
+  EXPECT_EQ(world.openedAddresses(), "https://example.org/zestrel\n");
 }

@@ -36,7 +36,9 @@ TEST(GameServicesPlayer, TwoRunsOfTheDemoShareTheLocalStore) {
   zrtest::TempDir home;
   const std::string data = home.str() + "/zestrel/org.zestrel.demo";
   for (int run = 1; run <= 2; ++run) {
-    PlayerResult result = runPlayer("--headless --frames 1200 " + std::string(ZR_DEMO_BUNDLE), home.str());
+    // The first run answers the name the demo asks on its first launch; the second has it saved.
+    PlayerResult result =
+        runPlayer("--headless --frames 1200 --events " ZR_PLAYER_FIXTURES "/name.events " ZR_DEMO_BUNDLE, home.str());
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("demo: game services connected"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("demo: round 1 ends with"), std::string::npos) << result.output;
@@ -59,7 +61,7 @@ struct Area {
   int x, y, width, height;  // pixels from the top-left corner
 };
 
-// Plays the demo for `frames` frames (with the events file, if any) in a fresh home and answers the output and the
+// Plays the demo for `frames` frames with the events file in a fresh home and answers the output and the
 // difference of `area` of frame `shotFrame` from the golden PNG `golden`.
 std::string differenceAtFrame(int frames, int shotFrame, const std::string& events, const std::string& golden,
                               std::string* output, Area area = {0, 0, 320, 480}) {
@@ -67,26 +69,24 @@ std::string differenceAtFrame(int frames, int shotFrame, const std::string& even
   const std::string shot = home.str() + "/shot.png";
   PlayerResult result = runPlayer("--headless --device 320x480@1 --frames " + std::to_string(frames) +
                                       " --screenshot " + shot + " --screenshot-frame " + std::to_string(shotFrame) +
-                                      (events.empty() ? "" : " --events " + events) + " " + ZR_DEMO_BUNDLE,
+                                      " --events " + events + " " + ZR_DEMO_BUNDLE,
                                   home.str());
   EXPECT_EQ(result.status, 0) << result.output;
   *output = result.output;
   const zrtest::RgbaFrame whole = zrtest::readPNG(shot);
   if (whole.width != 320 || whole.height != 480) return "the screenshot is not 320 x 480";
-  zrtest::RgbaFrame part{area.width, area.height, {}};
-  for (int row = area.height - 1; row >= 0; --row) {  // rows are stored bottom first
-    const auto begin = whole.pixels.begin() + ((whole.height - 1 - (area.y + row)) * whole.width + area.x) * 4;
-    part.pixels.insert(part.pixels.end(), begin, begin + area.width * 4);
-  }
+  const zrtest::RgbaFrame part = zrtest::cropFrame(whole, area.x, area.y, area.width, area.height);
   return zrtest::compareWithGoldenPNG(part, std::string(ZR_GOLDEN_DIR) + "/" + golden, kTolerance);
 }
 
 TEST(GameServicesPlayer, TheFirstRoundsAchievementBannerOverTheGame) {
   std::string output;
   // Round 1 ends at frame 540 (240 after the start-up screen); a second later the banner is in place below the top
-  // edge. Only the inside of the
-  // banner is compared: the game's sky around it changes from run to run with the music's real-time clock.
-  EXPECT_EQ(differenceAtFrame(600, 600, "", "demo_banner.png", &output, {28, 12, 264, 48}), "");
+  // edge. Only the inside of the banner is compared: the game's sky around it changes from run to run with the
+  // music's real-time clock.
+  EXPECT_EQ(
+      differenceAtFrame(600, 600, ZR_PLAYER_FIXTURES "/name.events", "demo_banner.png", &output, {28, 12, 264, 48}),
+      "");
   EXPECT_NE(output.find("demo: round 1 ends with"), std::string::npos) << output;
 }
 

@@ -41,6 +41,22 @@ TEST(GameViewController, LoadsInOrderAndPlaysTheFirstFrameAtOnce) {
   EXPECT_EQ(shell.log(), (Lines{"update 0.017", "update 0.017"}));
 }
 
+TEST(GameViewController, EachFrameDrawnIsShownOnceBetweenItsPresentHandlers) {
+  ShellHarness shell;
+  Lines calls;
+  shell.view().setWillPresentHandler([&] { calls.push_back("will"); });
+  shell.view().setDidPresentHandler([&] { calls.push_back("did"); });
+  shell.launch();
+  EXPECT_EQ(calls, (Lines{"will", "did"}));  // the first frame, drawn as the game starts
+  shell.ticks(2);
+  EXPECT_EQ(calls, (Lines{"will", "did", "will", "did", "will", "did"}));
+  // A paused game with nothing over it draws nothing, so nothing is shown.
+  shell.controller().pauseInitiatedBySystem(false);
+  calls.clear();
+  shell.ticks(3);
+  EXPECT_EQ(calls, Lines{});
+}
+
 TEST(GameViewController, PausesNestAndHibernationFollowsThePlayState) {
   struct Case {
     const char* name;

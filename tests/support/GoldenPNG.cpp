@@ -70,6 +70,16 @@ std::string writePNG(const RgbaFrame& frame, const std::string& path) {
   return saved ? "" : "cannot write " + path;
 }
 
+RgbaFrame cropFrame(const RgbaFrame& frame, int x, int y, int width, int height) {
+  RgbaFrame part{width, height, {}};
+  part.pixels.reserve(static_cast<size_t>(width) * height * 4);
+  for (int row = height - 1; row >= 0; --row) {  // rows are stored bottom first
+    const uint8_t* begin = pixelAt(frame, x, frame.height - 1 - (y + row));
+    part.pixels.insert(part.pixels.end(), begin, begin + static_cast<size_t>(width) * 4);
+  }
+  return part;
+}
+
 std::string compareWithGoldenPNG(const RgbaFrame& frame, const std::string& path, int tolerance) {
   if (frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height * 4) return "the frame has the wrong size";
   if (writeGoldenRequested()) return writePNG(frame, path);

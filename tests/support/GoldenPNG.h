@@ -23,6 +23,10 @@ RgbaFrame readPNG(const std::string& path);
 // Writes the frame as a PNG; answers an empty text, or what went wrong.
 std::string writePNG(const RgbaFrame& frame, const std::string& path);
 
+// The part of `frame` of `width` x `height` pixels whose top-left corner is (x, y), counted from the frame's top-left
+// corner; the part must lie inside the frame.
+RgbaFrame cropFrame(const RgbaFrame& frame, int x, int y, int width, int height);
+
 // Compares the frame with the golden PNG at `path`: empty when they have the same size and every channel is
 // within `tolerance`, else what differs (how many pixels, the first one and both colours). With ZR_WRITE_GOLDEN=1
 // the frame is written to `path` instead.

@@ -13,8 +13,10 @@ return {
   "demo.physics",
   "demo.path",
   "demo.score",
+  "demo.name",
   "demo.sparks",
   "demo.shop",
   "demo.sharing",
+  "demo.page",
   "demo.rounds",
 }

@@ -3,7 +3,6 @@
 local stage = require("demo.stage")
 local part = {}
 
-local SG = scenegraph
 local BUTTON = { x = 282, y = 28, width = 64, height = 30 }
 local folder = "."
 local points = 0
@@ -23,26 +22,12 @@ end
 
 function part.start()
   local scene = require("demo.scene").scene
-  if scene then
-    local space = stage.newSpace(scene)
-    local text = space:createNode(SG.stringToImageNode)
-    text.font:setValue("DejaVu Sans")
-    text.fontSize:setValue(16)
-    text.wrapWidth:setValue(BUTTON.width)
-    text.wrapHeight:setValue(BUTTON.height)
-    text.text:setValue("Post", true)
-    stage.sprite(space, BUTTON.x, BUTTON.y, { width = BUTTON.width, height = BUTTON.height,
-                                              colour = stage.colour(space, 0.1, 0.35, 0.8) })
-    local label = stage.sprite(space, BUTTON.x, BUTTON.y, { width = BUTTON.width, height = BUTTON.height,
-                                                            image = text.image })
-    label.width:setValue(text.width)
-    label.height:setValue(text.height)
-  end
+  if scene then stage.button(stage.newSpace(scene), BUTTON, "Post", 0.1, 0.35, 0.8) end
   require("demo.objects").watchScore(function(score) points = score end)
 end
 
 function part.touchUp(x, y)
-  if math.abs(x - BUTTON.x) <= BUTTON.width / 2 and math.abs(y - BUTTON.y) <= BUTTON.height / 2 then
+  if stage.within(BUTTON, x, y) then
     call("StartSendTweet", "My score in the Zestrel demo: " .. points, false, folder .. "/images/screenshot.png")
   end
 end

@@ -64,6 +64,25 @@ function stage.sprite(space, x, y, look)
   return sprite
 end
 
+-- A labelled button of the game's own drawing: `box` holds its centre (x, y), width and height in screen pixels.
+function stage.button(space, box, title, r, g, b)
+  local text = space:createNode(SG.stringToImageNode)
+  text.font:setValue("DejaVu Sans")
+  text.fontSize:setValue(16)
+  text.wrapWidth:setValue(box.width)
+  text.wrapHeight:setValue(box.height)
+  text.text:setValue(title, true)
+  stage.sprite(space, box.x, box.y, { width = box.width, height = box.height, colour = stage.colour(space, r, g, b) })
+  local label = stage.sprite(space, box.x, box.y, { width = box.width, height = box.height, image = text.image })
+  label.width:setValue(text.width)
+  label.height:setValue(text.height)
+end
+
+-- True when (x, y) is on the button `box`.
+function stage.within(box, x, y)
+  return math.abs(x - box.x) <= box.width / 2 and math.abs(y - box.y) <= box.height / 2
+end
+
 -- Moves a sprite to (x, y) from the top-left corner, turned clockwise by `radians` as the screen shows it.
 function stage.place(sprite, x, y, radians)
   sprite.x:setValue(x, true)

@@ -7,29 +7,18 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+
+#include "ZRFFmpeg.h"
 
 namespace {
 
 // Corrupt packets are skipped; this many in a row end decoding.
 constexpr int kMaxBadPacketsInARow = 64;
 
-std::string errorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
-void quietLibraryLog() {
-  // Failures are reported through the engine's log; FFmpeg's own lines would only repeat them on stderr.
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 }  // namespace
 
 std::unique_ptr<ZRMusicDecoder> ZRMusicDecoder::open(const std::string& path, std::string* error) {
-  quietLibraryLog();
+  ZRFFmpegQuietLog();
   std::unique_ptr<ZRMusicDecoder> decoder(new ZRMusicDecoder(path));
   if (!decoder->openInput(error)) return nullptr;
   return decoder;
@@ -38,7 +27,7 @@ std::unique_ptr<ZRMusicDecoder> ZRMusicDecoder::open(const std::string& path, st
 bool ZRMusicDecoder::openInput(std::string* error) {
   int status = avformat_open_input(&m_format, m_path.c_str(), nullptr, nullptr);
   if (status < 0) {
-    if (error) *error = errorText(status);
+    if (error) *error = ZRFFmpegErrorText(status);
     return false;
   }
   for (unsigned i = 0; i < m_format->nb_streams; ++i) {
@@ -66,7 +55,7 @@ bool ZRMusicDecoder::prepare() {
   if (status >= 0) status = avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
   if (status >= 0) status = avcodec_open2(m_codec, codec, nullptr);
   if (status < 0) {
-    m_error = errorText(status);
+    m_error = ZRFFmpegErrorText(status);
     m_decoderDone = true;
     return false;
   }
@@ -127,7 +116,7 @@ bool ZRMusicDecoder::decodeFrame() {
       return !m_pending.empty();
     }
     if (status != AVERROR(EAGAIN)) {
-      m_error = errorText(status);
+      m_error = ZRFFmpegErrorText(status);
       m_decoderDone = true;
       return false;
     }
@@ -147,7 +136,7 @@ bool ZRMusicDecoder::decodeFrame() {
       status = avcodec_send_packet(m_codec, m_packet);
       badPackets = status < 0 && status != AVERROR(EAGAIN) ? badPackets + 1 : 0;
       if (badPackets >= kMaxBadPacketsInARow) {
-        m_error = errorText(status);
+        m_error = ZRFFmpegErrorText(status);
         m_decoderDone = true;
       }
     }
@@ -167,7 +156,7 @@ bool ZRMusicDecoder::convert(const AVFrame* frame) {
   if (!m_converter) m_converter = std::make_unique<ZRFrameConverter>(m_channels, m_sampleRate);
   int error = 0;
   if (m_converter->convert(frame, &m_pending, &error)) return true;
-  m_error = errorText(error);
+  m_error = ZRFFmpegErrorText(error);
   m_decoderDone = true;
   return false;
 }

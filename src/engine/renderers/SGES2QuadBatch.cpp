@@ -32,9 +32,9 @@ SGES2QuadBatch::SGES2QuadBatch(void (*bindTexture)(GLuint)) : m_bindTexture(bind
 void SGES2QuadBatch::begin(GLuint texture, SGBlendFactors blend) {
   send();
   // Made on first use: a process that never draws through the manager keeps the room.
-  if (m_vertices.empty()) {
-    m_vertices.resize(static_cast<size_t>(kMaxQuads) * 4);
-    m_orders.resize(static_cast<size_t>(kMaxQuads));
+  if (!m_vertices) {
+    m_vertices = std::make_unique_for_overwrite<SGQuadVertex[]>(static_cast<size_t>(kMaxQuads) * 4);
+    m_orders = std::make_unique_for_overwrite<Order[]>(static_cast<size_t>(kMaxQuads));
   }
   m_texture = texture;
   m_blend = blend;
@@ -90,7 +90,7 @@ void SGES2QuadBatch::send() {
     m_vertexBufferSizes[slot] = grownSize(bytes);
     SGES2GL().bufferData(GL_ARRAY_BUFFER, m_vertexBufferSizes[slot], nullptr, GL_STREAM_DRAW);
   }
-  SGES2GL().bufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_vertices.data());
+  SGES2GL().bufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_vertices.get());
   pointAttribute(SGES2Position, 2, offsetof(SGQuadVertex, x));
   pointAttribute(SGES2TexCoord, 2, offsetof(SGQuadVertex, s));
   pointAttribute(SGES2Color, 4, offsetof(SGQuadVertex, r));

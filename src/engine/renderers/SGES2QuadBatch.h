@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "SGBlendMode.h"
@@ -60,8 +61,9 @@ class SGES2QuadBatch {
   void bindIndices();
 
   void (*m_bindTexture)(GLuint);
-  std::vector<SGQuadVertex> m_vertices;
-  std::vector<Order> m_orders;
+  // Room for kMaxQuads, left unwritten until quads are added: the pages a frame never reaches are never touched.
+  std::unique_ptr<SGQuadVertex[]> m_vertices;
+  std::unique_ptr<Order[]> m_orders;
   std::vector<GLushort> m_indices;
   int m_count = 0;
   bool m_hasTiles = false;

@@ -1,0 +1,141 @@
+// The demo played headless through every screen the player puts over it (tests/fixtures/player/tour.events): the
+// name question, the store's sheet, the compose sheet, the in-app browser's control, the banner, the week's
+// leaderboard, with the focus lost and regained, a memory warning and a rotation. The frames it shows on the way
+// match their golden PNGs; at the end the pause count is back at zero, the metrics store holds the session and
+// the events the run tagged, and nothing was written outside the player's XDG folders and the temp folder.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "GoldenPNG.h"
+#include "PlayerRun.h"
+#include "PlayerWorld.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTour = std::string(ZR_PLAYER_FIXTURES) + "/tour.events";
+// Each channel within 3 of the golden frames, as the player's other recorded runs.
+constexpr int kTolerance = 3;
+
+// The rows of a query, each as its columns joined by "|".
+std::vector<std::string> query(const std::string& path, const std::string& sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int count, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < count; ++i) row += std::string(i ? "|" : "") + (values[i] ? values[i] : "");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// True when each of `texts` appears in `output`, each after the one before it.
+bool inOrder(const std::string& output, const std::vector<std::string>& texts) {
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    at = output.find(text, at);
+    if (at == std::string::npos) return false;
+    at += text.size();
+  }
+  return true;
+}
+
+TEST(DemoTour, EveryScreenComesAndGoesAndTheRunLeavesOnlyItsOwnFiles) {
+  PlayerWorld world;
+  const auto bundleBefore = filesUnder(ZR_DEMO_BUNDLE);
+  const std::string shot = (world.root() / "tmp/end.png").string();
+  PlayerResult run = runPlayer("--headless --device 320x480@1 --frames 1000 --events " + kTour + " --screenshot " +
+                                   shot + " " ZR_DEMO_BUNDLE,
+                               world.xdg(), world.environmentLine());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("no control titled"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("no text box is taking the typing"), std::string::npos) << run.output;
+  // The last frame: the game with its name, after the memory warning and the turn to landscape and back.
+  EXPECT_EQ(zrtest::compareWithGoldenPNG(zrtest::readPNG(shot), ZR_PLAYER_GOLDEN_DIR "/tour_end.png", kTolerance), "");
+
+  // Each screen in turn pauses the game and gives it back, its answer reaching the scripts.
+  EXPECT_TRUE(inOrder(run.output, {"demo: paused for the game", "demo: event keyboardInputEntered", "demo: hello, Ann",
+                                   "demo: play", "demo: buying org.zestrel.demo.coins", "demo: paused for the game",
+                                   "demo: bought; 100 coins", "demo: paused for the game", "Outbox: post kept as ",
+                                   "demo: play", "demo: paused by the system", "demo: play", "demo: paused by the system",
+                                   "demo: play", "demo: orientation 1", "demo: round 2 ends",
+                                   "demo: paused for the game", "demo: play"}))
+      << run.output;
+  // The last word on pauses: none left.
+  const size_t last = run.output.rfind("Count:  ");
+  ASSERT_NE(last, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(last, 9), "Count:  0") << run.output;
+  // The project's page and the tapped banner's address went to the desktop's opener, nothing else.
+  EXPECT_EQ(world.openedAddresses(), "https://example.org/zestrel\nhttps://example.org/more-games\n");
+
+  // The metrics store: the session opened and closed, and the events the plug-ins tagged on the way.
+  const std::string store = world.xdg() + "/cache/zestrel/org.zestrel.demo/.tallyra/tallyra.sqlite";
+  ASSERT_TRUE(fs::exists(store)) << run.output;
+  auto count = [&](const std::string& like) {
+    const std::vector<std::string> rows =
+        query(store, "SELECT count(*) FROM events WHERE blob_string LIKE '" + like + "'");
+    return rows.empty() ? -1 : std::stoi(rows[0]);
+  };
+  const std::vector<std::string> sessions =
+      query(store, R"(SELECT blob_string FROM events WHERE blob_string LIKE '{"dt":"s",%')");
+  ASSERT_EQ(sessions.size(), 1u);
+  std::smatch id;
+  ASSERT_TRUE(std::regex_search(sessions[0], id, std::regex(R"re("u":"([0-9A-F-]{36})")re"))) << sessions[0];
+  const std::string session = R"("su":")" + id[1].str() + R"(")";
+  EXPECT_EQ(count(R"(%"dt":"c",%)" + session + "%"), 1);  // closed at exit
+  for (const char* tag : {"adShown", "adClicked", "postScore", "updateAchievement", "launchService"})
+    EXPECT_GE(count(R"({"dt":"e",%)" + session + R"(,"n":")" + tag + R"(",%)"), 1) << tag;
+
+  // Files only in the player's XDG folders and the temp folder; HOME and the bundle as they were.
+  for (const auto& [file, stamp] : filesUnder(world.root())) {
+    const bool own = file.rfind("xdg/", 0) == 0 || file.rfind("tmp/", 0) == 0 || file.rfind("runtime/", 0) == 0 ||
+                     file == "bin/xdg-open";
+    EXPECT_TRUE(own) << file;
+  }
+  EXPECT_EQ(filesUnder(ZR_DEMO_BUNDLE), bundleBefore);
+}
+
+// Frames of the tour, each the last of a run stopped there, against their golden PNGs. The leaderboard's rows name
+// the machine's user, so only its head is compared.
+TEST(DemoTour, TheScreensOnTheWayMatchTheirGoldenFrames) {
+  const struct {
+    int frame;
+    const char* golden;
+    int height;  // of the part compared, from the top
+  } shots[] = {
+      {318, "tour_name.png", 480},     {358, "tour_purchase_sheet.png", 480},   {398, "tour_compose_sheet.png", 480},
+      {438, "tour_browser.png", 480}, {900, "tour_leaderboard_head.png", 54},
+  };
+  for (const auto& shot : shots) {
+    PlayerWorld world;
+    const std::string png = (world.root() / "tmp/shot.png").string();
+    PlayerResult run = runPlayer("--headless --device 320x480@1 --frames " + std::to_string(shot.frame) +
+                                     " --events " + kTour + " --screenshot " + png + " " ZR_DEMO_BUNDLE,
+                                 world.xdg(), world.environmentLine());
+    ASSERT_EQ(run.status, 0) << shot.golden << "\n" << run.output;
+    const zrtest::RgbaFrame frame = zrtest::readPNG(png);
+    ASSERT_EQ(frame.width, 320) << shot.golden;
+    ASSERT_EQ(frame.height, 480) << shot.golden;
+    EXPECT_EQ(zrtest::compareWithGoldenPNG(zrtest::cropFrame(frame, 0, 0, 320, shot.height),
+                                           ZR_PLAYER_GOLDEN_DIR "/" + std::string(shot.golden), kTolerance),
+              "")
+        << shot.golden;
+  }
+}
+
+}  // namespace
