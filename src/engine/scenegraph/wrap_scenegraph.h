@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "SGAttributeNode.h"
@@ -21,10 +22,14 @@ inline constexpr const char* kSpaceMT = "scenegraph.spaceMT";
 
 // A node handle's block: the node pointer first, then the node's serial, so that the handle reaches nothing once
 // its node is gone even when another node takes the address. A scene handle is one pointer, cleared by "delete".
+// The Lua side of the module reads the serial and the slot (the serial modulo SGNodeSlotCount) through the FFI
+// with this layout.
 struct NodeHandle {
   SGNode* node;
   uint64_t serial;
+  int32_t slot;
 };
+static_assert(offsetof(NodeHandle, serial) == 8 && offsetof(NodeHandle, slot) == 16);
 
 // A fresh handle for the node, with the metatable its class bits choose; nil for null. An attribute node's
 // handle holds a reference, released by its finaliser.
@@ -40,8 +45,9 @@ inline SGScene* sceneArg(lua_State* L, int k) {
   return zr::lua::toObject<SGScene>(L, zr::lua::argIndex(L, k), kSceneMT);
 }
 
-// The port a port table names ({node, port id}), or null when the table is no port table, no node lives at its
-// address or the node has no port of that id. The two fields are all a port table holds, so one made for a node
+// The port a port table names ({node, port id, ...}), or null when the table is no port table, no node lives at
+// its address or the node has no port of that id. Only those two fields are read here (the scripts may change
+// them; the address and serial after them serve the quick number sets, which check both), so one made for a node
 // that is gone names the node that may since have taken its address: never freed memory, but not necessarily
 // nothing. The functions of node handles check the node's serial and never reach such a newcomer.
 SGPort* portAt(lua_State* L, int index);
