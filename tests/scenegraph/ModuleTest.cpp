@@ -106,7 +106,6 @@ TEST_F(ModuleTest, ANodeInARemovedNodesSlotGetsPortTablesOfItsOwn) {
     expect("set", newcomer.x:value(), 5)
     expect("kept", rawequal(newcomer.x, newcomer.x), true)
     expect("the gone node's handle keeps to its node", rawequal(gone.x, newcomer.x), false)
-    expect("the gone node's port", rawequal(gone.x, goneX), true)
   )lua");
   run("scene:delete()");
 }

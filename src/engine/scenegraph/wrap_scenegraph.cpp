@@ -79,12 +79,13 @@ constexpr const char* kSlotFacts = "scenegraph.slotFacts";
 // that the JIT compiles them into the script code that calls them; a C function there costs several times more.
 //  - The port-name lookup, `__index` of the node metatables: port names come first, for the handles of that
 //    metatable; anything else is a field of the metatable, looked up through its own metatables (space, render
-//    node, node). Port tables ({node, port id, address, serial}) are kept by port name and by the node's slot
-//    (read from the handle's block through the FFI), so finding the one a node gave before reads arrays that
-//    follow the nodes' order rather than hashing the handle: a frame that sets every sprite walks memory mostly in
-//    order. A kept table whose serial is not the handle's belongs to a node that had the slot before and is made
-//    again; until then it stays kept, so they number at most the slots times the port names looked up. The lookup also notes the port table it gave last, with its node's address
-//    and serial (weakly, so the note keeps no table alive).
+//    node, node). Port tables are kept by port name and by the node's slot (read from the handle's block through
+//    the FFI), each with the serial of the node it was made for, so finding the one a node gave before reads
+//    arrays that follow the nodes' order rather than hashing the handle: a frame that sets every sprite walks
+//    memory mostly in order. A kept table of another serial belongs to a node that had the slot before and is
+//    made again; until then it stays kept, so they number at most the slots times the port names looked up. The
+//    lookup also notes the port table it gave last, with the slot's node, address and serial (weakly, so the note
+//    keeps no table alive); the serial is the handle's, so a slot another node has taken since names nothing.
 //  - "setValue" of port tables hands a number set on the port table the last lookup gave, the common
 //    node.x:setValue(5) of every frame, to a native function called through the FFI with that node's address and
 //    serial: the JIT compiles the call into the script's own code, which it cannot do for a C function, nor for
@@ -113,18 +114,18 @@ const char* const kScriptSideSource = R"lua(
       if id == nil then return metatable[key] end
       if type(handle) ~= "userdata" or getmetatable(handle) ~= metatable then return nil end
       local serial, slot = handleFacts(handle)
-      local kept = keptByName[key]
-      local port = kept[slot]
-      if port == nil or rawget(port, 4) ~= serial then
-        local facts = 3 * slot
+      local kept, at, facts = keptByName[key], 2 * slot + 1, 3 * slot
+      local port = kept[at]
+      if port == nil or kept[at + 1] ~= serial then
         if rawget(slotFacts, facts + 3) == serial then
-          port = setmetatable({ rawget(slotFacts, facts + 1), id, rawget(slotFacts, facts + 2), serial }, portMT)
+          port = setmetatable({ rawget(slotFacts, facts + 1), id }, portMT)
         else
           port = makePort(handle, id)
         end
-        kept[slot] = port
+        kept[at], kept[at + 1] = port, serial
       end
-      last.port, last.node, last.address, last.serial = port, rawget(port, 1), rawget(port, 3), serial
+      last.port, last.node, last.address, last.serial =
+        port, rawget(slotFacts, facts + 1), rawget(slotFacts, facts + 2), serial
       return port
     end
   end
@@ -151,22 +152,17 @@ const NodeHandle* handleAt(lua_State* L, int index) {
   return nullptr;
 }
 
-// (handle, port id): a new port table for the handle's node, whether or not the node still lives (its functions
-// then reach nothing), holding the node as a light userdata, the id, and the node's address and serial as numbers
-// (addresses stay below 2^47 and serials below 2^53, so both are exact). Nil for anything but a node handle.
+// (handle, port id): a new port table ({node as a light userdata, port id}) for the handle's node, whether or not
+// the node still lives (its functions then reach nothing). Nil for anything but a node handle.
 int makePortTable(lua_State* L) {
   const NodeHandle* handle = handleAt(L, 1);
   if (!handle) return 0;
   const lua_Number id = lua_tonumber(L, 2);
-  lua_createtable(L, 4, 0);
+  lua_createtable(L, 2, 0);
   lua_pushlightuserdata(L, handle->node);
   lua_rawseti(L, -2, 1);
   lua_pushnumber(L, id);
   lua_rawseti(L, -2, 2);
-  lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(handle->node)));
-  lua_rawseti(L, -2, 3);
-  lua_pushnumber(L, static_cast<lua_Number>(handle->serial));
-  lua_rawseti(L, -2, 4);
   luaL_getmetatable(L, kPortMT);
   lua_setmetatable(L, -2);
   return 1;

@@ -45,9 +45,8 @@ inline SGScene* sceneArg(lua_State* L, int k) {
   return zr::lua::toObject<SGScene>(L, zr::lua::argIndex(L, k), kSceneMT);
 }
 
-// The port a port table names ({node, port id, ...}), or null when the table is no port table, no node lives at
-// its address or the node has no port of that id. Only those two fields are read here (the scripts may change
-// them; the address and serial after them serve the quick number sets, which check both), so one made for a node
+// The port a port table names ({node, port id}), or null when the table is no port table, no node lives at its
+// address or the node has no port of that id. The two fields are all a port table holds, so one made for a node
 // that is gone names the node that may since have taken its address: never freed memory, but not necessarily
 // nothing. The functions of node handles check the node's serial and never reach such a newcomer.
 SGPort* portAt(lua_State* L, int index);
