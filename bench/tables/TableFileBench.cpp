@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,10 +131,11 @@ int main(int argc, char** argv) {
     const double parse = reporter.nanosecondsPerCall("bareExpatParse") / 1e6;
     const double decipher = reporter.nanosecondsPerCall("decipherOnly") / 1e6;
     if (load > 0 && parse > 0 && decipher > 0)
-      printf("  measured reason: deciphering alone takes %.1f ms (%.2fx the bare parse) on the processors this "
-             "machine leaves free, and the load (%.1f ms) also parses with the table's handlers and reads %d rows of "
-             "cells; the parse overlaps the deciphering, so the load cannot take less than the longer of the two\n",
-             decipher, decipher / parse, load, kRows);
+      printf("  measured reason: deciphering alone takes %.1f ms (%.2fx the bare parse's %.1f ms) and overlaps the "
+             "parse; the other %.1f ms of the %.1f ms load are the table's own work, which a parse with empty "
+             "handlers does not do: its handlers gathering each column's text and %d rows of cells read into "
+             "typed columns\n",
+             decipher, decipher / parse, parse, load - std::max(decipher, parse), load, kRows);
   }
   benchmark::Shutdown();
   return 0;
