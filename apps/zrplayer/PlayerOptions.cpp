@@ -50,7 +50,7 @@ const char* usageText() {
 }
 
 const char* helpText() {
-  return "Plays the game in BUNDLE, a folder (or a zipped folder) holding Info.plist and the game's scripts.\n"
+  return "Plays the game in BUNDLE, a folder holding Info.plist and the game's scripts.\n"
          "\n"
          "  --headless                 draw off-screen, on a virtual clock (the default without a display)\n"
          "  --device WxH@S[:phone|:pad]\n"

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +294,12 @@ class FaultCount {
 };
 
 Game* g_game = nullptr;
+// Per sprite count, the main thread's processor time a frame in the script's sets and in the scene's render, in
+// milliseconds, from the last run.
+struct FrameSplit {
+  double sets = -1, render = -1;
+};
+std::map<int, FrameSplit> g_splits;
 // The sets of the kSetsCount frame: in the frame, then the lookups alone and the sets again at once (probeSets).
 double g_setsMilliseconds = -1;
 Game::SetsProbe g_setsProbe;
@@ -317,9 +324,11 @@ void ThroughThePlayer(benchmark::State& state, int count) {
   if (frames > 0) {
     // Processor time of the main thread a frame, in milliseconds: the script's sets, and the scene's render (its
     // computation and the manager, the driver's vertex work included).
-    state.counters["sets ms"] = (g_game->seconds("setsSeconds") - setsBefore) * 1000.0 / static_cast<double>(frames);
-    state.counters["render ms"] =
-        (g_game->seconds("renderSeconds") - renderBefore) * 1000.0 / static_cast<double>(frames);
+    const FrameSplit split{(g_game->seconds("setsSeconds") - setsBefore) * 1000.0 / static_cast<double>(frames),
+                           (g_game->seconds("renderSeconds") - renderBefore) * 1000.0 / static_cast<double>(frames)};
+    state.counters["sets ms"] = split.sets;
+    state.counters["render ms"] = split.render;
+    g_splits[count] = split;
   }
 }
 
@@ -462,6 +471,17 @@ int main(int argc, char** argv) {
   zrbench::PeerReporter reporter(std::move(comparisons));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printComparisons();
+  for (int count : kCounts) {
+    const double player = reporter.nanosecondsPerCall("SpritesThroughThePlayer/" + std::to_string(count)) / 1e6;
+    const double baseline = reporter.nanosecondsPerCall("SpritesByFewestGLCalls/" + std::to_string(count)) / 1e6;
+    const auto split = g_splits.find(count);
+    if (player <= 0 || baseline <= 0 || player <= kBaselineGoal * baseline || split == g_splits.end()) continue;
+    printf("  measured reason at %d sprites: of the %.2f ms frame (the fewest-GL-calls frame: %.2f ms), the main "
+           "thread spends %.2f ms of processor time in the script's port sets and %.2f ms in the scene's render "
+           "(its computation, the manager and the driver's vertex work), which the baseline, drawing from its own "
+           "array of positions, does not have; the rest is the driver's drawing and waiting for it\n",
+           count, player, baseline, split->second.sets, split->second.render);
+  }
   const double now5000 = reporter.nanosecondsPerCall("SpritesThroughThePlayer/5000") / 1e6;
   const double baseline5000 = reporter.nanosecondsPerCall("SpritesByFewestGLCalls/5000") / 1e6;
   if (now5000 > 0 && baseline5000 > 0) {

@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -73,6 +75,19 @@ void loadEncipheredTable(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.plain.size()));
 }
 
+// Deciphering alone, into memory, as the load does it (the reading thread and its helpers).
+void decipherOnly(benchmark::State& state) {
+  const Input& in = input();
+  std::ifstream file(in.path, std::ios::binary);
+  const std::string ciphertext((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    std::unique_ptr<uint8_t, decltype(&free)> plain(ZRCrypto::decrypt(ciphertext.data(), ciphertext.size()), free);
+    if (!plain) state.SkipWithError("the file did not decipher");
+    benchmark::DoNotOptimize(plain.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.plain.size()));
+}
+
 void XMLCALL noStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL noEnd(void*, const XML_Char*) {}
 void XMLCALL noText(void*, const XML_Char*, int) {}
@@ -98,6 +113,7 @@ void repeated(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(loadEncipheredTable)->Apply(repeated);
 BENCHMARK(bareExpatParse)->Apply(repeated);
+BENCHMARK(decipherOnly)->Apply(repeated);
 
 }  // namespace
 
@@ -110,7 +126,17 @@ int main(int argc, char** argv) {
        "at least 0.4x the bare parse's throughput"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printComparisons();
+  if (!reporter.printComparisons()) {
+    const double load = reporter.nanosecondsPerCall("loadEncipheredTable") / 1e6;
+    const double parse = reporter.nanosecondsPerCall("bareExpatParse") / 1e6;
+    const double decipher = reporter.nanosecondsPerCall("decipherOnly") / 1e6;
+    if (load > 0 && parse > 0 && decipher > 0)
+      printf("  measured reason: deciphering alone takes %.1f ms (%.2fx the bare parse's %.1f ms) and overlaps the "
+             "parse; the other %.1f ms of the %.1f ms load are the table's own work, which a parse with empty "
+             "handlers does not do: its handlers gathering each column's text and %d rows of cells read into "
+             "typed columns\n",
+             decipher, decipher / parse, parse, load - std::max(decipher, parse), load, kRows);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -86,6 +86,30 @@ TEST_F(ModuleTest, PortNamesComeBeforeFunctionNamesOnEveryNode) {
   )lua");
 }
 
+// Port tables are kept by node slot, and a removed node's slot goes to the next node made: the newcomer must get
+// port tables of its own, and the handle of the node that is gone must not be given the newcomer's.
+TEST_F(ModuleTest, ANodeInARemovedNodesSlotGetsPortTablesOfItsOwn) {
+  run(R"lua(
+    scene, space = newScene()
+    gone = space:createNode(SG.spriteNode)
+    goneX = gone.x
+  )lua");
+  const uint64_t goneSerial = node("gone")->serial();
+  run(R"lua(
+    space:removeNode(gone)
+    newcomer = space:createNode(SG.spriteNode)
+  )lua");
+  ASSERT_EQ(node("newcomer")->serial() % SGNodeSlotCount, goneSerial % SGNodeSlotCount) << "the slot was not reused";
+  check(R"lua(
+    expect("the newcomer's own", rawequal(newcomer.x, goneX), false)
+    newcomer.x:setValue(5, true)
+    expect("set", newcomer.x:value(), 5)
+    expect("kept", rawequal(newcomer.x, newcomer.x), true)
+    expect("the gone node's handle keeps to its node", rawequal(gone.x, newcomer.x), false)
+  )lua");
+  run("scene:delete()");
+}
+
 TEST_F(ModuleTest, TheMapNamesSeventyThreePortsTheFirstInsertionWinning) {
   EXPECT_EQ(SGPortNameMap.size(), 73u);
   std::vector<bool> seen(73, false);

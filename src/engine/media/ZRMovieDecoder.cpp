@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -89,7 +90,8 @@ bool ZRMovieDecoder::openInput(const std::string& path, std::string* error) {
   m_codec = avcodec_alloc_context3(codec);
   m_packet = av_packet_alloc();
   m_frame = av_frame_alloc();
-  if (!m_codec || !m_packet || !m_frame) return refuse(ZRFFmpegErrorText(AVERROR(ENOMEM)));
+  m_converted = av_frame_alloc();
+  if (!m_codec || !m_packet || !m_frame || !m_converted) return refuse(ZRFFmpegErrorText(AVERROR(ENOMEM)));
   status = avcodec_parameters_to_context(m_codec, parameters);
   if (status >= 0) {
     m_codec->max_pixels = kLargestPicturePixels;
@@ -106,6 +108,7 @@ bool ZRMovieDecoder::openInput(const std::string& path, std::string* error) {
 
 ZRMovieDecoder::~ZRMovieDecoder() {
   sws_freeContext(m_scaler);
+  av_frame_free(&m_converted);
   av_frame_free(&m_frame);
   av_packet_free(&m_packet);
   avcodec_free_context(&m_codec);
@@ -168,11 +171,20 @@ bool ZRMovieDecoder::convert(const AVFrame* frame) {
                                   frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
                                   nullptr);
   if (!m_scaler) return false;
-  std::vector<uint8_t> pixels(static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height) * 4);
-  uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {frame->width * 4, 0, 0, 0};
-  if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)
+  // The conversion writes whole vector words, past the end of a row: it writes into FFmpeg's own padded
+  // buffer, and the rows are copied out of it.
+  av_frame_unref(m_converted);
+  m_converted->format = AV_PIX_FMT_RGB32;
+  m_converted->width = frame->width;
+  m_converted->height = frame->height;
+  if (av_frame_get_buffer(m_converted, 0) < 0) return false;
+  if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, m_converted->data,
+                m_converted->linesize) != frame->height)
     return false;
+  const int rowBytes = frame->width * 4;
+  std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes) * static_cast<size_t>(frame->height));
+  av_image_copy_plane(pixels.data(), rowBytes, m_converted->data[0], m_converted->linesize[0], rowBytes,
+                      frame->height);
 
   // Times come from the stream's clock, counted from its start; a picture without one, or whose time is not
   // after the last picture's, follows the last once its time is over.

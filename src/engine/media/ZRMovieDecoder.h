@@ -51,6 +51,7 @@ class ZRMovieDecoder {
   AVCodecContext* m_codec = nullptr;
   AVPacket* m_packet = nullptr;
   AVFrame* m_frame = nullptr;
+  AVFrame* m_converted = nullptr;  // the picture in 32-bit pixels, rows padded
   SwsContext* m_scaler = nullptr;
   int m_stream = -1;
   double m_timeBase = 0.0;         // seconds per tick of the stream's timestamps

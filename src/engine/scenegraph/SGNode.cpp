@@ -12,7 +12,8 @@ namespace {
 // carries the serial of a handle made for an earlier one. Serials stay below 2^53, so the scripts can hold them
 // exactly as numbers.
 constexpr uint64_t kSlotBits = 26;
-constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
+static_assert(SGNodeSlotCount == uint64_t{1} << kSlotBits);
+constexpr uint64_t kSlotMask = SGNodeSlotCount - 1;
 constexpr uint64_t kLastGeneration = (uint64_t{1} << (53 - kSlotBits)) - 1;
 
 struct Slot {

@@ -60,6 +60,10 @@ inline void SGPort::updateOwner() {
   if (m_owner) m_owner->update();
 }
 
+// A node's slot is its serial modulo this: no two nodes alive at once share one, and slots are reused, so they
+// stay about as few as the nodes alive.
+inline constexpr uint64_t SGNodeSlotCount = uint64_t{1} << 26;
+
 // The node at `address` when it is alive and still carries `serial`; null otherwise. Main thread only.
 SGNode* SGLiveNode(const void* address, uint64_t serial);
 // The node alive at `address`, whichever it is; null when none is. Main thread only.

@@ -69,20 +69,23 @@ void pushPortNames(lua_State* L) {
   }
 }
 
-// Registry field: a weak-keyed table from each node handle to the port tables made for it so far (by port name),
-// holding at 1 its node as a light userdata and, for the FFI, at 2 and 3 the node's address and serial as numbers
-// (addresses stay below 2^47 and serials below 2^53, so both are exact). Those three sit in the table's own block
-// and its room for port names is made with it, so a lookup reads one stretch of memory.
-constexpr const char* kHandlePorts = "scenegraph.handlePorts";
-constexpr int kHandlePortRoom = 8;
+// Registry field: for each node slot s, at 3s + 1, 3s + 2 and 3s + 3, the node that last had a handle made in that
+// slot as a light userdata, and its address and serial as numbers (addresses stay below 2^47 and serials below
+// 2^53, so both are exact): what the Lua side makes port tables from. A slot's entries name a node that may be
+// gone; the Lua side uses them only for a handle with the same serial.
+constexpr const char* kSlotFacts = "scenegraph.slotFacts";
 
 // The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
 // that the JIT compiles them into the script code that calls them; a C function there costs several times more.
-//  - The port-name lookup, `__index` of the node metatables: port names come first, for any handle this module
-//    made; anything else is a field of the metatable, looked up through its own metatables (space, render node,
-//    node). A handle keeps the port tables it gave, by name, which spares the scripts a new table (and the
-//    collector its garbage) at every access, and the JIT a lookup of the name's id. The lookup also notes the
-//    port table it gave last, with its node's address and serial (weakly, so the note keeps no table alive).
+//  - The port-name lookup, `__index` of the node metatables: port names come first, for the handles of that
+//    metatable; anything else is a field of the metatable, looked up through its own metatables (space, render
+//    node, node). Port tables are kept by port name and by the node's slot (read from the handle's block through
+//    the FFI), each with the serial of the node it was made for, so finding the one a node gave before reads
+//    arrays that follow the nodes' order rather than hashing the handle: a frame that sets every sprite walks
+//    memory mostly in order. A kept table of another serial belongs to a node that had the slot before and is
+//    made again; until then it stays kept, so they number at most the slots times the port names looked up. The
+//    lookup also notes the port table it gave last, with the slot's node, address and serial (weakly, so the note
+//    keeps no table alive); the serial is the handle's, so a slot another node has taken since names nothing.
 //  - "setValue" of port tables hands a number set on the port table the last lookup gave, the common
 //    node.x:setValue(5) of every frame, to a native function called through the FFI with that node's address and
 //    serial: the JIT compiles the call into the script's own code, which it cannot do for a C function, nor for
@@ -90,28 +93,39 @@ constexpr int kHandlePortRoom = 8;
 //    other value but a table goes to the C function that marks or the one that stores, with the port table's two
 //    fields unpacked; a table value means a connection, left to the C function of the port metatable.
 const char* const kScriptSideSource = R"lua(
-  local names, portMT, handlePorts, setmetatable, rawget, type, ffi, numberSetter = ...
+  local names, portMT, slotFacts, pairs, setmetatable, getmetatable, rawget, type, tonumber, ffi, numberSetter,
+    makePort, handleFacts = ...
   local last = setmetatable({}, { __mode = "k" })
   local setNumber = ffi and ffi.cast("int32_t (*)(double, double, double, double, int32_t)", numberSetter)
-  local function note(port, ports)
-    last.port, last.node, last.address, last.serial = port, ports[1], ports[2], ports[3]
+  if ffi then
+    local handleBlock = ffi.typeof("const struct { const void* node; uint64_t serial; int32_t slot; } *")
+    local cast = ffi.cast
+    handleFacts = function(handle)
+      local block = cast(handleBlock, handle)
+      return tonumber(block.serial), block.slot
+    end
   end
+  -- The port tables made so far, by port name and then by slot.
+  local keptByName = {}
+  for name in pairs(names) do keptByName[name] = {} end
   local function lookupFor(metatable)
     return function(handle, key)
-      local ports = handlePorts[handle]
-      if ports ~= nil and type(key) == "string" then
-        local port = ports[key]
-        if port ~= nil then
-          note(port, ports)
-          return port
-        end
-      end
       local id = names[key]
       if id == nil then return metatable[key] end
-      if ports == nil then return nil end
-      local port = setmetatable({ ports[1], id }, portMT)
-      ports[key] = port
-      note(port, ports)
+      if type(handle) ~= "userdata" or getmetatable(handle) ~= metatable then return nil end
+      local serial, slot = handleFacts(handle)
+      local kept, at, facts = keptByName[key], 2 * slot + 1, 3 * slot
+      local port = kept[at]
+      if port == nil or kept[at + 1] ~= serial then
+        if rawget(slotFacts, facts + 3) == serial then
+          port = setmetatable({ rawget(slotFacts, facts + 1), id }, portMT)
+        else
+          port = makePort(handle, id)
+        end
+        kept[at], kept[at + 1] = port, serial
+      end
+      last.port, last.node, last.address, last.serial =
+        port, rawget(slotFacts, facts + 1), rawget(slotFacts, facts + 2), serial
       return port
     end
   end
@@ -130,12 +144,36 @@ const char* const kScriptSideSource = R"lua(
   return lookupFor, setValueOver
 )lua";
 
-void pushWeakKeyedTable(lua_State* L) {
-  lua_newtable(L);
-  lua_createtable(L, 0, 1);
-  lua_pushliteral(L, "k");
-  lua_setfield(L, -2, "__mode");
+// The handle's block, whichever node metatable it has; null for anything else.
+const NodeHandle* handleAt(lua_State* L, int index) {
+  for (const char* metatable : kNodeMetatables) {
+    if (auto* handle = static_cast<const NodeHandle*>(zr::lua::toUserdata(L, index, metatable))) return handle;
+  }
+  return nullptr;
+}
+
+// (handle, port id): a new port table ({node as a light userdata, port id}) for the handle's node, whether or not
+// the node still lives (its functions then reach nothing). Nil for anything but a node handle.
+int makePortTable(lua_State* L) {
+  const NodeHandle* handle = handleAt(L, 1);
+  if (!handle) return 0;
+  const lua_Number id = lua_tonumber(L, 2);
+  lua_createtable(L, 2, 0);
+  lua_pushlightuserdata(L, handle->node);
+  lua_rawseti(L, -2, 1);
+  lua_pushnumber(L, id);
+  lua_rawseti(L, -2, 2);
+  luaL_getmetatable(L, kPortMT);
   lua_setmetatable(L, -2);
+  return 1;
+}
+
+// The serial and the slot a node handle holds, for the Lua side when it has no FFI to read the handle's block with.
+int handleFacts(lua_State* L) {
+  const NodeHandle* handle = handleAt(L, 1);
+  lua_pushnumber(L, handle ? static_cast<lua_Number>(handle->serial) : 0);
+  lua_pushinteger(L, handle ? handle->slot : 0);
+  return 2;
 }
 
 // The FFI library for the Lua side above. The engine does not open it for the scripts, so when this module has to
@@ -169,11 +207,14 @@ void pushScriptSide(lua_State* L) {
   if (luaL_loadbuffer(L, kScriptSideSource, strlen(kScriptSideSource), "=scenegraph") != 0) lua_error(L);
   pushPortNames(L);
   luaL_getmetatable(L, kPortMT);
-  lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
-  for (const char* name : {"setmetatable", "rawget", "type"}) lua_getglobal(L, name);
+  lua_getfield(L, LUA_REGISTRYINDEX, kSlotFacts);
+  for (const char* name : {"pairs", "setmetatable", "getmetatable", "rawget", "type", "tonumber"})
+    lua_getglobal(L, name);
   pushFFI(L);
   lua_pushlightuserdata(L, reinterpret_cast<void*>(&setNumberAtNode));
-  lua_call(L, 8, 2);
+  lua_pushcfunction(L, makePortTable);
+  lua_pushcfunction(L, handleFacts);
+  lua_call(L, 13, 2);
 }
 
 // Puts the Lua side of "setValue" in front of the port metatable's C function.
@@ -233,31 +274,25 @@ void pushNode(lua_State* L, SGNode* node) {
     return;
   }
   auto* handle = static_cast<NodeHandle*>(lua_newuserdata(L, sizeof(NodeHandle)));
-  *handle = NodeHandle{node, node->serial()};
+  *handle = NodeHandle{node, node->serial(), static_cast<int32_t>(node->serial() % SGNodeSlotCount)};
   luaL_getmetatable(L, metatableFor(node));
   lua_setmetatable(L, -2);
   if (node->isKindOf(SGAttributeNodeClass)) node->retain();
-  // The handle's entry for the port-name lookup.
-  int index = lua_gettop(L);
-  lua_getfield(L, LUA_REGISTRYINDEX, kHandlePorts);
-  lua_pushvalue(L, index);
-  lua_createtable(L, 3, kHandlePortRoom);
+  // What the Lua side makes the node's port tables from.
+  const int first = 3 * handle->slot;
+  lua_getfield(L, LUA_REGISTRYINDEX, kSlotFacts);
   lua_pushlightuserdata(L, node);
-  lua_rawseti(L, -2, 1);
+  lua_rawseti(L, -2, first + 1);
   lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(node)));
-  lua_rawseti(L, -2, 2);
+  lua_rawseti(L, -2, first + 2);
   lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
-  lua_rawseti(L, -2, 3);
-  lua_rawset(L, -3);
+  lua_rawseti(L, -2, first + 3);
   lua_pop(L, 1);
 }
 
 SGNode* nodeAt(lua_State* L, int index) {
-  for (const char* metatable : kNodeMetatables) {
-    if (auto* handle = static_cast<NodeHandle*>(zr::lua::toUserdata(L, index, metatable)))
-      return SGLiveNode(handle->node, handle->serial);
-  }
-  return nullptr;
+  const NodeHandle* handle = handleAt(L, index);
+  return handle ? SGLiveNode(handle->node, handle->serial) : nullptr;
 }
 
 SGSpace* spaceAt(lua_State* L, int index) { return narrowed<SGSpace>(nodeAt(L, index), SGSpaceClass); }
@@ -291,8 +326,8 @@ int32_t int32At(lua_State* L, int index) { return SGTruncateToInt32(zr::lua::toN
 
 int luaopen_scenegraph(lua_State* L) {
   using namespace zr::scenegraph;
-  pushWeakKeyedTable(L);
-  lua_setfield(L, LUA_REGISTRYINDEX, kHandlePorts);
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kSlotFacts);
   int lookupMaker = 0;
   for (const Metatable& metatable : kMetatables) {
     // The Lua side uses the port metatable, made before the first lookup.

@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "SGAttributeNode.h"
@@ -21,10 +22,14 @@ inline constexpr const char* kSpaceMT = "scenegraph.spaceMT";
 
 // A node handle's block: the node pointer first, then the node's serial, so that the handle reaches nothing once
 // its node is gone even when another node takes the address. A scene handle is one pointer, cleared by "delete".
+// The Lua side of the module reads the serial and the slot (the serial modulo SGNodeSlotCount) through the FFI
+// with this layout.
 struct NodeHandle {
   SGNode* node;
   uint64_t serial;
+  int32_t slot;
 };
+static_assert(offsetof(NodeHandle, serial) == 8 && offsetof(NodeHandle, slot) == 16);
 
 // A fresh handle for the node, with the metatable its class bits choose; nil for null. An attribute node's
 // handle holds a reference, released by its finaliser.
