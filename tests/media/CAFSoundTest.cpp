@@ -1,5 +1,10 @@
-// Linear-PCM CAF sounds: the shapes OpenAL takes, the ones it cannot, and the sign of 8-bit samples.
+// CAF sounds: the linear-PCM shapes OpenAL takes, the ones it cannot, the sign of 8-bit samples, and headers whose
+// claims the file cannot back.
 #include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
 
 #include "SoundTest.h"
 
@@ -70,5 +75,134 @@ TEST(CAFPlayback, SignedEightBitKeepsItsSign) {
   auto rendered = loopback.play(sound.buffers()[0], 400);
   EXPECT_NEAR(zrtest::mean(rendered, 100, 400), 0.5, 0.05);
 }
+
+// A CAF file built field by field, so that each claim of its header can be made false on its own: by default 100
+// frames of 16-bit little-endian mono at 8000 Hz.
+struct CAFFields {
+  double rate = 8000;
+  const char* format = "lpcm";
+  uint32_t flags = 2;  // little-endian
+  uint32_t bytesPerPacket = 2;
+  uint32_t framesPerPacket = 1;
+  uint32_t channels = 1;
+  uint32_t bits = 16;
+  std::string chunks;              // between the description and the audio
+  uint64_t dataSize = 4 + 200;     // as the data chunk claims it, edit count included
+  std::string audio = std::string(200, '\x10');
+};
+
+std::string bigEndian(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += char(value >> (8 * i));
+  return out;
+}
+
+std::string chunk(const char* type, const std::string& body, uint64_t size) {
+  return std::string(type, 4) + bigEndian(size, 8) + body;
+}
+std::string chunk(const char* type, const std::string& body) { return chunk(type, body, body.size()); }
+
+std::string cafBytes(const CAFFields& f) {
+  uint64_t rateBits;
+  memcpy(&rateBits, &f.rate, sizeof rateBits);
+  std::string description = bigEndian(rateBits, 8) + std::string(f.format, 4) + bigEndian(f.flags, 4) +
+                            bigEndian(f.bytesPerPacket, 4) + bigEndian(f.framesPerPacket, 4) +
+                            bigEndian(f.channels, 4) + bigEndian(f.bits, 4);
+  return std::string("caff\0\1\0\0", 8) + chunk("desc", description) + f.chunks +
+         chunk("data", std::string(4, '\0') + f.audio, f.dataSize);
+}
+
+// A packet table: packet count, valid, priming and remainder frames, then one byte for each varying entry.
+std::string packetTable(uint64_t packets, uint64_t validFrames, size_t entryBytes) {
+  return chunk("pakt", bigEndian(packets, 8) + bigEndian(validFrames, 8) + bigEndian(0, 8) +
+                           std::string(entryBytes, '\x04'));
+}
+
+// The ALAC codec cookie in its newer layout; only its frame length matters here.
+std::string alacCookie(uint32_t frameLength) {
+  return chunk("kuki", bigEndian(frameLength, 4) + std::string("\0\x10\x28\x0a\x0e\x01\0\xff", 8) +
+                           bigEndian(0, 4) + bigEndian(0, 4) + bigEndian(44100, 4));
+}
+
+struct ClaimCase {
+  const char* name;
+  void (*spoil)(CAFFields*);
+  const char* refusal;  // null when the file loads
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* out) { *out << c.name; }
+
+class CAFClaims : public SoundTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+// Each claim is checked before anything is decoded or allocated for it: the file is refused with one line that
+// names what it claims.
+TEST_P(CAFClaims, UnbackedClaimsAreRefused) {
+  const auto& c = GetParam();
+  CAFFields fields;
+  c.spoil(&fields);
+  std::string file = path("claims.caf");
+  std::ofstream(file, std::ios::binary) << cafBytes(fields);
+  zrtest::LogCapture log;
+  SGSound sound;
+  bool loaded = sound.loadFromFile(file.c_str());
+  if (!c.refusal) {
+    ASSERT_TRUE(loaded) << log.text();
+    EXPECT_EQ(zrtest::bufferFacts(sound.buffers()[0]).size, 200);
+    return;
+  }
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(log.count(std::string(c.refusal) + "; refused"), 1u) << log.text();
+}
+
+void asCompressed(CAFFields* f, const char* format, uint32_t bytesPerPacket, uint32_t framesPerPacket) {
+  f->format = format;
+  f->flags = 0;
+  f->bits = 0;
+  f->bytesPerPacket = bytesPerPacket;
+  f->framesPerPacket = framesPerPacket;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, CAFClaims,
+    ::testing::Values(
+        ClaimCase{"AsBuilt", [](CAFFields*) {}, nullptr},
+        ClaimCase{"DataToTheEnd", [](CAFFields* f) { f->dataSize = UINT64_MAX; }, nullptr},
+        ClaimCase{"RateZero", [](CAFFields* f) { f->rate = 0; }, "sample rate out of range"},
+        ClaimCase{"RateNaN", [](CAFFields* f) { f->rate = std::nan(""); }, "sample rate out of range"},
+        ClaimCase{"RateHuge", [](CAFFields* f) { f->rate = 2147483647.0; }, "sample rate out of range"},
+        ClaimCase{"NoChannels", [](CAFFields* f) { f->channels = 0; }, "not one or two channels"},
+        ClaimCase{"PCMPacketOfManyFrames", [](CAFFields* f) { f->framesPerPacket = 4096; },
+                  "linear PCM packets that are not one frame of its samples"},
+        ClaimCase{"PCMPacketWiderThanAFrame", [](CAFFields* f) { f->bytesPerPacket = 16; },
+                  "linear PCM packets that are not one frame of its samples"},
+        ClaimCase{"DataPastTheEnd", [](CAFFields* f) { f->dataSize = uint64_t(1) << 40; },
+                  "a data chunk past the end of the file"},
+        ClaimCase{"ChunkPastTheEnd", [](CAFFields* f) { f->chunks = chunk("free", "", uint64_t(1) << 30); },
+                  "a chunk past the end of the file"},
+        ClaimCase{"HugePackets", [](CAFFields* f) { asCompressed(f, "ima4", 0x7fffffff, 1); },
+                  "a packet larger than the audio"},
+        ClaimCase{"HugePacketFrames", [](CAFFields* f) { asCompressed(f, "ima4", 34, 0x7fffffff); },
+                  "too many frames a packet"},
+        ClaimCase{"VaryingPacketsWithoutTable", [](CAFFields* f) { asCompressed(f, "aac ", 0, 1024); },
+                  "packets of varying size or length without a packet table"},
+        ClaimCase{"TableOfMorePacketsThanBytes",
+                  [](CAFFields* f) {
+                    asCompressed(f, "aac ", 0, 1024);
+                    f->chunks = packetTable(1000000, 1024, 4);
+                  },
+                  "a packet table counting more packets than the file holds"},
+        ClaimCase{"TableOfMoreFramesThanPackets",
+                  [](CAFFields* f) {
+                    asCompressed(f, "aac ", 0, 1024);
+                    f->chunks = packetTable(4, 1000000000, 4);
+                  },
+                  "a packet table counting more frames than its packets"},
+        ClaimCase{"AlacCookieOfHugeFrames",
+                  [](CAFFields* f) {
+                    asCompressed(f, "alac", 64, 4096);
+                    f->chunks = alacCookie(4096 * 4096);
+                  },
+                  "too many frames a packet"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -77,6 +77,16 @@ std::string withGarbageStream() {
   return bytes + "this is no zlib stream at all";
 }
 
+// A size within the limit but beyond what the stream's bytes can inflate to is refused before the pixels are
+// allocated, naming the stream's length.
+TEST(ImageContainer, SizeItsStreamCannotHoldIsRefused) {
+  zrtest::TempDir dir;
+  std::string path = dir.write("big.zri", containerBytes(4334, 9984, kPixels));
+  zrtest::LogCapture log;
+  EXPECT_FALSE(SGImageProcessor().import(path, 0, false));
+  EXPECT_EQ(log.count("claims 4334 x 9984 pixels, more than its"), 1u) << log.text();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileContainer,
     ::testing::Values(HostileCase{"TruncatedStream", truncated(containerBytes(2, 2, kPixels), 6)},

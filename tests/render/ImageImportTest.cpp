@@ -176,6 +176,13 @@ std::string iffFile(const std::string& rest, uint32_t formExtra = 0) {
   return "FORM" + bigEndian32(uint32_t(form.size()) + formExtra) + form;
 }
 
+// An SGI file of 4 x 2 pixels in `channels` channels of one byte, verbatim (storage 0) or run-length encoded
+// (storage 1), whose 512-byte header is followed by `bodyBytes` bytes.
+std::string sgiFile(char storage, char channels, size_t bodyBytes) {
+  std::string header = std::string("\x01\xda", 2) + storage + std::string("\x01\0\x03\0\x04\0\x02\0", 8) + channels;
+  return header + std::string(512 - header.size(), '\0') + std::string(bodyBytes, '\x40');
+}
+
 std::string gifClaiming(uint32_t width, uint32_t height) {
   std::string size = littleEndian16(width) + littleEndian16(height);
   return "GIF89a" + size + std::string("\0\0\0", 3) + "\x2c" + std::string(4, '\0') + size +
@@ -285,6 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const zrtest::TempDir& d) { return d.write("c.iff", iffFile("CMAP" + bigEndian32(400))); }},
         UnreadableCase{"IffFormPastTheFile", false,
                        [](const zrtest::TempDir& d) { return d.write("f.iff", iffFile("", 100)); }},
+        // FreeImage's SGI reader reads every row (or row table entry) the header claims, held by the file or not.
+        UnreadableCase{"SgiRowsPastTheFile", false,
+                       [](const zrtest::TempDir& d) { return d.write("r.sgi", sgiFile(0, 3, 4 * 2 * 3 - 1)); }},
+        UnreadableCase{"SgiRowTablesPastTheFile", false,
+                       [](const zrtest::TempDir& d) { return d.write("t.sgi", sgiFile(1, 3, 2 * 4 * 2 * 3 - 1)); }},
         UnreadableCase{"Missing", false, [](const zrtest::TempDir& d) { return d.str() + "/missing.png"; }},
         UnreadableCase{"Folder", false,
                        [](const zrtest::TempDir& d) {

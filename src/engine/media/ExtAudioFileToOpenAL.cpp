@@ -60,15 +60,19 @@ bool drainFrames(AVCodecContext* codec, AVFrame* frame, MonoCollector* collector
   }
 }
 
-bool decodeToMono16(const char* path, std::vector<int16_t>* samples, int* rate) {
+bool decodeToMono16(const char* path, const char* container, std::vector<int16_t>* samples, int* rate) {
   Input input;
-  if (avformat_open_input(&input.format, path, nullptr, nullptr) < 0) return false;
+  const AVInputFormat* format = container ? av_find_input_format(container) : nullptr;
+  if (container && !format) return false;
+  if (avformat_open_input(&input.format, path, format, nullptr) < 0) return false;
   if (avformat_find_stream_info(input.format, nullptr) < 0) return false;
   const AVCodec* codec = nullptr;
   int stream = av_find_best_stream(input.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream < 0 || !codec) return false;
   const AVCodecParameters* parameters = input.format->streams[stream]->codecpar;
-  if (parameters->ch_layout.nb_channels > 2 || parameters->sample_rate <= 0) return false;
+  if (parameters->ch_layout.nb_channels > 2 || parameters->sample_rate <= 0 ||
+      parameters->sample_rate > kSGHighestSampleRate)
+    return false;
 
   Decoder decoder;
   decoder.codec = avcodec_alloc_context3(codec);
@@ -100,10 +104,10 @@ bool decodeToMono16(const char* path, std::vector<int16_t>* samples, int* rate) 
 
 }  // namespace
 
-SGBufferNames ExtAudioFileToOpenAL(const char* path) {
+SGBufferNames ExtAudioFileToOpenAL(const char* path, const char* container) {
   std::vector<int16_t> samples;
   int rate = 0;
-  if (!decodeToMono16(path, &samples, &rate)) return nullptr;
+  if (!decodeToMono16(path, container, &samples, &rate)) return nullptr;
   return SGUploadPCM(AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)), rate,
                      "ExtAudioFileToOpenAL: alBufferData");
 }

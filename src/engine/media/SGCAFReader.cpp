@@ -2,8 +2,10 @@
 #include <sndfile.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "SGCAFHeader.h"
 #include "SGSoundDecoding.h"
 #include "ZRLog.h"
 
@@ -48,14 +50,22 @@ ALenum openALFormat(int bits, int channels, int format) {
 }  // namespace
 
 SGBufferNames CAFToOpenAL(const char* path) {
+  SGCAFHeader header;
+  std::string refusal;
+  if (!SGReadCAFHeader(path, &header, &refusal)) {
+    LOGE("SGSound", "%s: %s; refused", path, refusal.c_str());
+    return nullptr;
+  }
+  // libsndfile reads only linear PCM and a few codecs from CAF files; the converter takes every other encoding,
+  // as a CAF file still: nothing else may claim the bytes once the header has been checked.
+  if (!header.isLinearPCM()) return ExtAudioFileToOpenAL(path, "caf");
   SF_INFO info{};
   std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(path, SFM_READ, &info));
-  // libsndfile reads only linear PCM and a few codecs from CAF files; the converter takes every other encoding.
-  if (!file) return ExtAudioFileToOpenAL(path);
+  if (!file) return ExtAudioFileToOpenAL(path, "caf");
   int bits = linearPCMBits(info.format);
   if (bits == 0) {
     file.reset();
-    return ExtAudioFileToOpenAL(path);
+    return ExtAudioFileToOpenAL(path, "caf");
   }
   bool bigEndian = (info.format & SF_FORMAT_ENDMASK) != SF_ENDIAN_LITTLE;  // CAF's own default is big-endian
   ALenum format = openALFormat(bits, info.channels, info.format);

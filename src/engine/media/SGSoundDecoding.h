@@ -8,6 +8,9 @@
 
 #include "SGSound.h"
 
+// Rates above this are no sound anyone plays: converting to such a rate only inflates the samples.
+constexpr int kSGHighestSampleRate = 384000;
+
 // One link of the chain that collects decoded Ogg Vorbis data.
 struct databuffer {
   static constexpr int32_t kBlockSize = 131072;
@@ -36,4 +39,5 @@ SGBufferNames SGUploadPCM(ALenum format, const void* data, ALsizei bytes, ALsize
 // A linear-PCM CAF file into one buffer (other CAF encodings go to the converter); null on failure.
 SGBufferNames CAFToOpenAL(const char* path);
 // Any audio file the converter decodes, of at most two channels, into one buffer of 16-bit mono; null on failure.
-SGBufferNames ExtAudioFileToOpenAL(const char* path);
+// With a `container` (FFmpeg's name for it) the file is read as that container only, never probed as another.
+SGBufferNames ExtAudioFileToOpenAL(const char* path, const char* container = nullptr);

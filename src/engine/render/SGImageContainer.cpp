@@ -14,6 +14,8 @@ namespace {
 
 constexpr char kMagic[] = "zrimage";
 constexpr size_t kMagicLength = 7;
+// Deflate stores at most 258 bytes in two bits: no stream inflates to more than 1032 times its length.
+constexpr uint64_t kDeflateLargestRatio = 1032;
 
 // Inflates the stream into `out`; true only when it ends exactly where `out` is full.
 bool inflateExactly(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t outLength) {
@@ -57,6 +59,13 @@ std::unique_ptr<SGImageBuffer> SGDecodeImageContainer(const uint8_t* bytes, size
   if (!SGReadImageContainerHeader(bytes, length, &width, &height)) return nullptr;
   if (!SGImageSizeAllowed(width, height)) {
     LOGE("SGImageProcessor", "%s: image container claims %u x %u pixels; refused", path, width, height);
+    return nullptr;
+  }
+  const uint64_t streamBytes = length - kSGImageContainerHeaderSize;
+  if (uint64_t(width) * height * 4 > kDeflateLargestRatio * streamBytes) {
+    LOGE("SGImageProcessor",
+         "%s: image container claims %u x %u pixels, more than its %llu bytes of stream hold; refused", path, width,
+         height, static_cast<unsigned long long>(streamBytes));
     return nullptr;
   }
   auto buffer = std::make_unique<SGImageBuffer>(static_cast<int32_t>(width), static_cast<int32_t>(height),

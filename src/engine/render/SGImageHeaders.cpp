@@ -46,10 +46,20 @@ bool ddsSize(const uint8_t* bytes, size_t length, Size* size) {
   return true;
 }
 
-// SGI: x and y sizes after the magic, storage, bytes per channel and dimension.
+// SGI: x and y sizes after the magic, storage, bytes per channel and dimension. FreeImage's reader reads a row
+// for each row and channel of a verbatim file, or the two row tables of an RLE file, whether the file holds them
+// or not (a 559-byte file claiming 10794 rows of 10794 channels keeps it busy for minutes), so a file too short for
+// them gives no size. Fewer than three dimensions mean one channel, fewer than two one row.
 bool sgiSize(const uint8_t* bytes, size_t length, Size* size) {
-  if (!holds(length, 0, 10)) return false;
-  *size = {SGReadBigEndian16(bytes + 6), SGReadBigEndian16(bytes + 8)};
+  if (!holds(length, 0, 12)) return false;
+  const uint64_t dimension = SGReadBigEndian16(bytes + 4);
+  const uint64_t width = SGReadBigEndian16(bytes + 6);
+  const uint64_t rows = dimension < 2 ? 1 : SGReadBigEndian16(bytes + 8);
+  const uint64_t channels = dimension < 3 ? 1 : SGReadBigEndian16(bytes + 10);
+  const bool rle = bytes[2] == 1;
+  const uint64_t bytesPerSample = bytes[3];
+  if (512 + (rle ? 2 * 4 * rows * channels : width * rows * channels * bytesPerSample) > length) return false;
+  *size = {width, SGReadBigEndian16(bytes + 8)};
   return true;
 }
 
