@@ -4,7 +4,6 @@
 // match their golden PNGs; at the end the pause count is back at zero, the metrics store holds the session and
 // the events the run tagged, and nothing was written outside the player's XDG folders and the temp folder.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <regex>
@@ -14,6 +13,7 @@
 #include "GoldenPNG.h"
 #include "PlayerRun.h"
 #include "PlayerWorld.h"
+#include "RunRecords.h"
 #include "TestSupport.h"
 
 namespace {
@@ -23,36 +23,6 @@ namespace fs = std::filesystem;
 const std::string kTour = std::string(ZR_PLAYER_FIXTURES) + "/tour.events";
 // Each channel within 3 of the golden frames, as the player's other recorded runs.
 constexpr int kTolerance = 3;
-
-// The rows of a query, each as its columns joined by "|".
-std::vector<std::string> query(const std::string& path, const std::string& sql) {
-  std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int count, char** values, char**) {
-          std::string row;
-          for (int i = 0; i < count; ++i) row += std::string(i ? "|" : "") + (values[i] ? values[i] : "");
-          static_cast<std::vector<std::string>*>(out)->push_back(row);
-          return 0;
-        },
-        &rows, nullptr);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
-// True when each of `texts` appears in `output`, each after the one before it.
-bool inOrder(const std::string& output, const std::vector<std::string>& texts) {
-  size_t at = 0;
-  for (const std::string& text : texts) {
-    at = output.find(text, at);
-    if (at == std::string::npos) return false;
-    at += text.size();
-  }
-  return true;
-}
 
 TEST(DemoTour, EveryScreenComesAndGoesAndTheRunLeavesOnlyItsOwnFiles) {
   PlayerWorld world;
@@ -88,11 +58,11 @@ TEST(DemoTour, EveryScreenComesAndGoesAndTheRunLeavesOnlyItsOwnFiles) {
   ASSERT_TRUE(fs::exists(store)) << run.output;
   auto count = [&](const std::string& like) {
     const std::vector<std::string> rows =
-        query(store, "SELECT count(*) FROM events WHERE blob_string LIKE '" + like + "'");
+        queryRows(store, "SELECT count(*) FROM events WHERE blob_string LIKE '" + like + "'");
     return rows.empty() ? -1 : std::stoi(rows[0]);
   };
   const std::vector<std::string> sessions =
-      query(store, R"(SELECT blob_string FROM events WHERE blob_string LIKE '{"dt":"s",%')");
+      queryRows(store, R"(SELECT blob_string FROM events WHERE blob_string LIKE '{"dt":"s",%')");
   ASSERT_EQ(sessions.size(), 1u);
   std::smatch id;
   ASSERT_TRUE(std::regex_search(sessions[0], id, std::regex(R"re("u":"([0-9A-F-]{36})")re"))) << sessions[0];

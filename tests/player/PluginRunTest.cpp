@@ -5,6 +5,7 @@
 
 #include "GoldenPNG.h"
 #include "PlayerRun.h"
+#include "RunRecords.h"
 #include "TestSupport.h"
 
 using zrtest::TempDir;
@@ -32,17 +33,6 @@ const char* kEngine = R"(
   function systemInitiatedPause() print("paused by the system") end
   function raiseExternalEvent(name, values) print("event " .. name .. " [" .. values[1] .. "]") end
 )";
-
-// True when each of `texts` appears in `output`, each after the one before it.
-bool inOrder(const std::string& output, const std::vector<std::string>& texts) {
-  size_t at = 0;
-  for (const std::string& text : texts) {
-    at = output.find(text, at);
-    if (at == std::string::npos) return false;
-    at += text.size();
-  }
-  return true;
-}
 
 TEST(PluginRun, TypedTextAndPressedControlsReachTheGameThroughThePluginsScreens) {
   TempDir bundle, home, out;

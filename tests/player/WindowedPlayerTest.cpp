@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "PlayerWorld.h"
+#include "RunRecords.h"
 #include "TestSupport.h"
 
 namespace {
@@ -40,17 +41,6 @@ std::string xdotool(const std::string& display, const std::string& arguments) {
   std::string first = fgets(line, sizeof line, pipe) ? std::string(line, strcspn(line, "\n")) : "";
   pclose(pipe);
   return first;
-}
-
-// True when each of `texts` appears in `log`, each after the one before it.
-bool inOrder(const std::string& log, const std::vector<std::string>& texts) {
-  size_t at = 0;
-  for (const std::string& text : texts) {
-    at = log.find(text, at);
-    if (at == std::string::npos) return false;
-    at += text.size();
-  }
-  return true;
 }
 
 // Waits up to thirty seconds (a loaded machine starts a player slowly) for `texts` to appear in the file, in order.
