@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,14 +110,22 @@ class ZestrelNetworkClientTest : public testing::Test {
 
   // The feed server answers `feed` at the feed's path, the icons' bytes at theirs, and redirects /ref to the store.
   void serve(std::string feed) {
-    m_feed = std::move(feed);
+    setFeed(std::move(feed));
     m_server = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request& r) {
-      if (r.path.rfind("/v2/more_games.json", 0) == 0) return LoopbackHttpServer::Reply{200, m_feed};
+      if (r.path.rfind("/v2/more_games.json", 0) == 0) return LoopbackHttpServer::Reply{200, currentFeed()};
       if (r.path == "/a/icon.png") return LoopbackHttpServer::Reply{200, m_iconA};
       if (r.path == "/b/icon.png") return LoopbackHttpServer::Reply{200, m_iconB};
       if (r.path == "/ref") return LoopbackHttpServer::Reply{302, "", 0, "http://127.0.0.2:9/app/7"};
       return LoopbackHttpServer::Reply{404, "no"};
     });
+  }
+  void setFeed(std::string feed) {
+    std::lock_guard<std::mutex> lock(m_feedLock);
+    m_feed = std::move(feed);
+  }
+  std::string currentFeed() {
+    std::lock_guard<std::mutex> lock(m_feedLock);
+    return m_feed;
   }
   std::string host() const { return "127.0.0.1:" + std::to_string(m_server->port()); }
 
@@ -157,6 +166,8 @@ class ZestrelNetworkClientTest : public testing::Test {
   zrtest::TempDir m_home;
   RecordingOpener m_opener;
   std::unique_ptr<LoopbackHttpServer> m_server;
+  // The feed is read by the server's thread while a test changes it.
+  std::mutex m_feedLock;
   std::string m_feed;
   std::string m_iconA;
   std::string m_iconB;
@@ -184,7 +195,7 @@ TEST_F(ZestrelNetworkClientTest, FetchesTheFeedWithItsQueryAndCachesIt) {
   EXPECT_EQ(ZRZestrelNetworkCache(caches).restoreFeed(), m_client->adData());
 
   // A malformed answer empties the feed in memory; the cache keeps the last good one.
-  m_feed = "[1,2]";
+  setFeed("[1,2]");
   m_client->updateAdsFromServer();
   ASSERT_TRUE(drainUntil([&] { return !m_client->adData().has_value(); }));
   EXPECT_TRUE(ZRZestrelNetworkCache(caches).restoreFeed().has_value());
@@ -234,7 +245,7 @@ TEST_F(ZestrelNetworkClientTest, OnlyTheLatestFeedRequestCounts) {
 
 TEST_F(ZestrelNetworkClientTest, IconsAreFetchedOnceAndCachedUnderADigestOfTheirAddress) {
   serve("");
-  m_feed = feedWithIcons();
+  setFeed(feedWithIcons());
   start();
   ASSERT_TRUE(drainUntil([&] { return m_client->adData().has_value(); }));
   m_client->showMoreGamesAndPause(false);
@@ -263,7 +274,7 @@ TEST_F(ZestrelNetworkClientTest, IconsAreFetchedOnceAndCachedUnderADigestOfTheir
 
 TEST_F(ZestrelNetworkClientTest, AnIconArrivingForADismissedBarGoesNowhere) {
   serve("");
-  m_feed = feedWithIcons();
+  setFeed(feedWithIcons());
   start();
   ASSERT_TRUE(drainUntil([&] { return m_client->adData().has_value(); }));
   m_client->showMoreGamesAndPause(false);
@@ -287,8 +298,8 @@ TEST_F(ZestrelNetworkClientTest, TheThrottleShowsTheBarWhenThePercentageReachesT
   serve("{}");
   start();
   for (const auto& c : cases) {
-    m_feed = R"({"ads":[{"name":"A"}])" + (c.pct ? std::string(R"(,"throttle_pct":)") + c.pct : "") + "}";
-    ASSERT_TRUE(m_client->parseServerData(m_feed));
+    setFeed(R"({"ads":[{"name":"A"}])" + (c.pct ? std::string(R"(,"throttle_pct":)") + c.pct : "") + "}");
+    ASSERT_TRUE(m_client->parseServerData(currentFeed()));
     m_draw = c.draw;
     m_tags.clear();
     m_client->showMoreGamesAndPause(true);
@@ -374,7 +385,7 @@ TEST_F(ZestrelNetworkClientTest, TheLaunchEntryWaitsForTheFeedAndActsOnlyForItsP
 
 TEST_F(ZestrelNetworkClientTest, ShownIconsAndTapsAreTaggedAndATapOpensTheStoreAddress) {
   serve("");
-  m_feed = feedWithIcons();
+  setFeed(feedWithIcons());
   start("<key>MoregamesProvider</key><string>zestrelNetwork</string>"
         "<key>StartupProvider</key><string>zestrelNetwork</string>");
   ASSERT_TRUE(drainUntil([&] { return m_client->adData().has_value(); }));
