@@ -18,8 +18,6 @@ extern "C" {
 
 namespace {
 
-// Corrupt packets are skipped; this many in a row end decoding.
-constexpr int kMaxBadPacketsInARow = 64;
 // The picture rate assumed for a stream that names none.
 constexpr double kDefaultFrameInterval = 1.0 / 25.0;
 // The most pixels a decoder may make of one picture: the engine's largest image.
@@ -142,19 +140,10 @@ bool ZRMovieDecoder::next() {
       m_decoderDone = true;
       break;
     }
-    status = av_read_frame(m_format, m_packet);
-    if (status < 0) {
-      // The end of the file, or a file cut short: either way the decoder is drained of what it holds.
-      m_inputDone = true;
-      avcodec_send_packet(m_codec, nullptr);
-      continue;
+    std::string error;
+    if (!ZRFFmpegFeedNextPacket(m_format, m_codec, m_packet, m_stream, &m_inputDone, &m_badPackets, &error)) {
+      fail(error);
     }
-    if (m_packet->stream_index == m_stream) {
-      status = avcodec_send_packet(m_codec, m_packet);
-      m_badPackets = status < 0 && status != AVERROR(EAGAIN) ? m_badPackets + 1 : 0;
-      if (m_badPackets >= kMaxBadPacketsInARow) fail(ZRFFmpegErrorText(status));
-    }
-    av_packet_unref(m_packet);
   }
   return false;
 }

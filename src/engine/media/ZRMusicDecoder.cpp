@@ -10,13 +10,6 @@ extern "C" {
 
 #include "ZRFFmpeg.h"
 
-namespace {
-
-// Corrupt packets are skipped; this many in a row end decoding.
-constexpr int kMaxBadPacketsInARow = 64;
-
-}  // namespace
-
 std::unique_ptr<ZRMusicDecoder> ZRMusicDecoder::open(const std::string& path, std::string* error) {
   ZRFFmpegQuietLog();
   std::unique_ptr<ZRMusicDecoder> decoder(new ZRMusicDecoder(path));
@@ -125,22 +118,9 @@ bool ZRMusicDecoder::decodeFrame() {
       m_decoderDone = true;
       return false;
     }
-    status = av_read_frame(m_format, m_packet);
-    if (status < 0) {
-      // The end of the file, or a file cut short: either way the decoder is drained of what it holds.
-      m_inputDone = true;
-      avcodec_send_packet(m_codec, nullptr);
-      continue;
+    if (!ZRFFmpegFeedNextPacket(m_format, m_codec, m_packet, m_stream, &m_inputDone, &badPackets, &m_error)) {
+      m_decoderDone = true;
     }
-    if (m_packet->stream_index == m_stream) {
-      status = avcodec_send_packet(m_codec, m_packet);
-      badPackets = status < 0 && status != AVERROR(EAGAIN) ? badPackets + 1 : 0;
-      if (badPackets >= kMaxBadPacketsInARow) {
-        m_error = ZRFFmpegErrorText(status);
-        m_decoderDone = true;
-      }
-    }
-    av_packet_unref(m_packet);
   }
   return false;
 }
