@@ -5,7 +5,6 @@ local log = require("demo.log")
 local stage = require("demo.stage")
 local part = {}
 
-local SG = scenegraph
 local KEY = "playerName"
 local name, text
 
@@ -26,15 +25,8 @@ function part.start()
   local scene = require("demo.scene").scene
   if not scene then return end
   local space = stage.newSpace(scene)
-  text = space:createNode(SG.stringToImageNode)
-  text.font:setValue("DejaVu Sans")
-  text.fontSize:setValue(14)
-  text.wrapWidth:setValue(200)
-  text.wrapHeight:setValue(20)
-  local label = stage.sprite(space, 160, 54, { width = 200, height = 20, image = text.image,
-                                               colour = stage.colour(space, 0.85, 0.95, 1) })
-  label.width:setValue(text.width)
-  label.height:setValue(text.height)
+  text = stage.label(space, 160, 54, { size = 14, width = 200, height = 20,
+                                       colour = stage.colour(space, 0.85, 0.95, 1) })
   show()
 end
 

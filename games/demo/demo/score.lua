@@ -3,21 +3,13 @@
 local stage = require("demo.stage")
 local part = {}
 
-local SG = scenegraph
 
 function part.start()
   local scene = require("demo.scene").scene
   if not scene then return end
   local space = stage.newSpace(scene)
-  local text = space:createNode(SG.stringToImageNode)
-  text.font:setValue("DejaVu Sans")
-  text.fontSize:setValue(20)
-  text.wrapWidth:setValue(200)
-  text.wrapHeight:setValue(32)
-  local label = stage.sprite(space, 160, 28, { width = 200, height = 32, image = text.image,
-                                               colour = stage.colour(space, 1, 1, 0.8) })
-  label.width:setValue(text.width)
-  label.height:setValue(text.height)
+  local text = stage.label(space, 160, 28, { size = 20, width = 200, height = 32,
+                                             colour = stage.colour(space, 1, 1, 0.8) })
   require("demo.objects").watchScore(function(points) text.text:setValue("Score " .. points, true) end)
 end
 

@@ -6,7 +6,6 @@ local log = require("demo.log")
 local stage = require("demo.stage")
 local part = {}
 
-local SG = scenegraph
 local COINS, HAT = "org.zestrel.demo.coins", "org.zestrel.demo.hat"
 local BUY, CONSUME, REQUEST, RESTORE = 10, 11, 12, 13
 local table_, coins, hatWorn = nil, 0, false
@@ -26,16 +25,7 @@ local function show()
 end
 
 local function label(space, y, r, g, b)
-  local text = space:createNode(SG.stringToImageNode)
-  text.font:setValue("DejaVu Sans")
-  text.fontSize:setValue(14)
-  text.wrapWidth:setValue(300)
-  text.wrapHeight:setValue(24)
-  local sprite = stage.sprite(space, 160, y, { width = 300, height = 24, image = text.image,
-                                                colour = stage.colour(space, r, g, b) })
-  sprite.width:setValue(text.width)
-  sprite.height:setValue(text.height)
-  return text
+  return stage.label(space, 160, y, { size = 14, width = 300, height = 24, colour = stage.colour(space, r, g, b) })
 end
 
 function part.start()

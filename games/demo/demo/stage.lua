@@ -64,18 +64,26 @@ function stage.sprite(space, x, y, look)
   return sprite
 end
 
--- A labelled button of the game's own drawing: `box` holds its centre (x, y), width and height in screen pixels.
-function stage.button(space, box, title, r, g, b)
+-- A line of text centred on (x, y) in screen pixels, its text node laid out within `look`'s width and height at
+-- `look.size` points and drawn at its own size, tinted by `look.colour` when given. Returns the text node.
+function stage.label(space, x, y, look)
   local text = space:createNode(SG.stringToImageNode)
   text.font:setValue("DejaVu Sans")
-  text.fontSize:setValue(16)
-  text.wrapWidth:setValue(box.width)
-  text.wrapHeight:setValue(box.height)
-  text.text:setValue(title, true)
+  text.fontSize:setValue(look.size)
+  text.wrapWidth:setValue(look.width)
+  text.wrapHeight:setValue(look.height)
+  local sprite = stage.sprite(space, x, y, { width = look.width, height = look.height, image = text.image,
+                                             colour = look.colour })
+  sprite.width:setValue(text.width)
+  sprite.height:setValue(text.height)
+  return text
+end
+
+-- A labelled button of the game's own drawing: `box` holds its centre (x, y), width and height in screen pixels.
+function stage.button(space, box, title, r, g, b)
   stage.sprite(space, box.x, box.y, { width = box.width, height = box.height, colour = stage.colour(space, r, g, b) })
-  local label = stage.sprite(space, box.x, box.y, { width = box.width, height = box.height, image = text.image })
-  label.width:setValue(text.width)
-  label.height:setValue(text.height)
+  local text = stage.label(space, box.x, box.y, { size = 16, width = box.width, height = box.height })
+  text.text:setValue(title, true)
 end
 
 -- True when (x, y) is on the button `box`.
