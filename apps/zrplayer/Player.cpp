@@ -1,7 +1,5 @@
 #include "Player.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "ZRGameViewController.h"
 #include "ZRLog.h"
 #include "ZRPlayerPlugins.h"
+#include "ZRSDL.h"
 #include "ZRWindowEvents.h"
 #include "ZRWindowSurface.h"
 
@@ -30,8 +29,8 @@ bool hasDisplay() {
 
 double displayRefreshRate(SDL_Window* window) {
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window);
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+  const int display = zrshell::sdl().SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && zrshell::sdl().SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     return mode.refresh_rate;
   return 60;
 }
@@ -195,7 +194,7 @@ void Player::apply(const ReplayEvent& event) {
     case Kind::Resize:
       if (m_windowed) {
         // The window's own resize event follows, as when a user drags its border.
-        SDL_SetWindowSize(static_cast<zrshell::WindowSurface*>(m_surface)->window(), event.width, event.height);
+        zrshell::sdl().SDL_SetWindowSize(static_cast<zrshell::WindowSurface*>(m_surface)->window(), event.width, event.height);
       } else if (zrshell::resizeOffscreenSurface(*m_surface, event.width, event.height)) {
         zrshell::handleSurfaceResize(*view, event.width, event.height);
       }

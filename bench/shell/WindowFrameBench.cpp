@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +30,7 @@
 #include "ZRApplication.h"
 #include "ZRBundle.h"
 #include "ZRGameViewController.h"
+#include "ZRSDL.h"
 #include "ZRWindowEvents.h"
 #include "ZRWindowSurface.h"
 
@@ -95,7 +95,7 @@ Steps windowFloor() {
     steps[step] = msSince(start);
     start = Clock::now();
   };
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (zrshell::sdlLoad(nullptr)) zrshell::sdl().SDL_InitSubSystem(SDL_INIT_VIDEO);
   next(kVideo);
   std::string error;
   auto surface = zrshell::WindowSurface::create(kWidth, kHeight, "zrplayer bench", &error);

@@ -1,6 +1,5 @@
 #include "ZRReferralLink.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,7 @@
 #include "ZRMainQueue.h"
 #include "ZRURLOpener.h"
 #include "ZRUrlLoader.h"
+#include "ZRUrlText.h"
 
 namespace zrcrosspromo {
 
@@ -50,18 +50,8 @@ void hop(const std::shared_ptr<Walk>& walk, const std::string& url) {
 }  // namespace
 
 std::string urlHost(const std::string& url) {
-  CURLU* parts = curl_url();
-  if (!parts) return "";
-  std::string host;
-  char* text = nullptr;
-  if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parts, CURLUPART_HOST, &text, 0) == CURLUE_OK && text) {
-    host = text;
-    curl_free(text);
-  }
-  curl_url_cleanup(parts);
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  return host;
+  zrplatform::UrlParts parts;
+  return zrplatform::readUrl(url, &parts) ? parts.host : "";
 }
 
 bool hostIsOnDomain(const std::string& host, const std::string& domain) {

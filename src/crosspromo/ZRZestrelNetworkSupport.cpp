@@ -1,7 +1,5 @@
 #include "ZRZestrelNetworkSupport.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -18,6 +16,7 @@
 #include "ZRReferralLink.h"
 #include "ZRURLOpener.h"
 #include "ZRUrlLoader.h"
+#include "ZRUrlText.h"
 
 namespace zrcrosspromo {
 
@@ -40,13 +39,6 @@ constexpr int kReasonShown = 0;
 constexpr int kReasonSelected = 1;
 
 std::string setting(const char* key) { return zrplatform::mainBundleInfo().string(key).value_or(""); }
-
-std::string escaped(const std::string& value) {
-  char* text = curl_easy_escape(nullptr, value.c_str(), static_cast<int>(value.size()));
-  std::string result = text ? text : "";
-  curl_free(text);
-  return result;
-}
 
 // The operating system's version read as a number.
 double osVersionNumber() {
@@ -104,9 +96,10 @@ std::string ZRZestrelNetworkSupport::feedURL() const {
   const std::string appId = setting("ZRAppID");
   char version[64];
   std::snprintf(version, sizeof version, "%.6f", osVersionNumber());
+  using zrplatform::urlEscaped;
   return m_services.feedScheme + "://" + host + kFeedPath +
-         "?app_id=" + escaped(zrtelemetry::isValidStringFor(appId) ? appId : "None") +
-         "&platform=" + escaped(zrtelemetry::ZRAnalyticsIOSInfo::platform()) + "&version=" + escaped(version);
+         "?app_id=" + urlEscaped(zrtelemetry::isValidStringFor(appId) ? appId : "None") +
+         "&platform=" + urlEscaped(zrtelemetry::ZRAnalyticsIOSInfo::platform()) + "&version=" + urlEscaped(version);
 }
 
 void ZRZestrelNetworkSupport::updateAdsFromServer() {

@@ -1,7 +1,5 @@
 #include "ZRUrlLoader.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ZRCurl.h"
 #include "ZRMainQueue.h"
 
 namespace zrplatform {
@@ -37,8 +36,8 @@ struct Transfer {
   CURL* easy = nullptr;
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    if (easy) curl().curl_easy_cleanup(easy);
+    if (headers) curl().curl_slist_free_all(headers);
   }
 };
 
@@ -59,36 +58,37 @@ void complete(std::unique_ptr<Transfer> transfer) {
 // Prepares the easy handle; false when the request cannot be made at all.
 bool configure(Transfer& t) {
   const UrlRequest& r = t.request;
+  const CurlFunctions& c = curl();
   if (r.url.find('\0') != std::string::npos) return false;
   std::string method = r.method.empty() ? "GET" : r.method;
   if (!isToken(method)) return false;
   for (const auto& header : r.headers)
     if (header.find_first_of("\r\n", 0, 3) != std::string::npos) return false;
-  t.easy = curl_easy_init();
+  t.easy = c.curl_easy_init();
   if (!t.easy) return false;
   CURL* e = t.easy;
-  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
-  if (r.timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT, r.timeoutSeconds);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  t.headers = curl_slist_append(nullptr, "Expect:");
-  for (const auto& header : r.headers) t.headers = curl_slist_append(t.headers, header.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  c.curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  c.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
+  c.curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  c.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  c.curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  c.curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  c.curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
+  if (r.timeoutSeconds > 0) c.curl_easy_setopt(e, CURLOPT_TIMEOUT, r.timeoutSeconds);
+  c.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  c.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
+  c.curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  t.headers = c.curl_slist_append(nullptr, "Expect:");
+  for (const auto& header : r.headers) t.headers = c.curl_slist_append(t.headers, header.c_str());
+  c.curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
   if (method == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    c.curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else if (method != "GET" || !r.body.empty()) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.body.data());
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    c.curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    c.curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.body.data());
+    c.curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
   return true;
 }
@@ -98,8 +98,8 @@ class Loader {
  public:
   Loader() {
     mainQueue();  // completions are posted there until this loader is gone, so it must outlive the loader
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_multi = curl_multi_init();
+    // Without libcurl every request completes at once, unanswered (the reason went to stderr once).
+    if (curlLoad(nullptr)) m_multi = curl().curl_multi_init();
   }
 
   ~Loader() {
@@ -108,12 +108,12 @@ class Loader {
       m_quit = true;
     }
     if (m_thread.joinable()) {
-      curl_multi_wakeup(m_multi);
+      curl().curl_multi_wakeup(m_multi);
       m_thread.join();
     }
-    for (auto& [easy, transfer] : m_running) curl_multi_remove_handle(m_multi, easy);
+    for (auto& [easy, transfer] : m_running) curl().curl_multi_remove_handle(m_multi, easy);
     m_running.clear();
-    curl_multi_cleanup(m_multi);
+    if (m_multi) curl().curl_multi_cleanup(m_multi);
   }
 
   void add(std::unique_ptr<Transfer> transfer) {
@@ -123,7 +123,7 @@ class Loader {
       m_incoming.push_back(std::move(transfer));
       if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
     }
-    curl_multi_wakeup(m_multi);
+    curl().curl_multi_wakeup(m_multi);
   }
 
  private:
@@ -131,9 +131,9 @@ class Loader {
     for (;;) {
       if (!takeIncoming()) return;
       int running = 0;
-      curl_multi_perform(m_multi, &running);
+      curl().curl_multi_perform(m_multi, &running);
       finishDone();
-      curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+      curl().curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
     }
   }
 
@@ -146,7 +146,7 @@ class Loader {
       incoming.swap(m_incoming);
     }
     for (auto& transfer : incoming) {
-      if (curl_multi_add_handle(m_multi, transfer->easy) != CURLM_OK) {
+      if (curl().curl_multi_add_handle(m_multi, transfer->easy) != CURLM_OK) {
         complete(std::move(transfer));
         continue;
       }
@@ -158,22 +158,22 @@ class Loader {
 
   void finishDone() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+    while (CURLMsg* message = curl().curl_multi_info_read(m_multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       CURL* easy = message->easy_handle;
       CURLcode result = message->data.result;
-      curl_multi_remove_handle(m_multi, easy);
+      curl().curl_multi_remove_handle(m_multi, easy);
       auto found = m_running.find(easy);
       if (found == m_running.end()) continue;
       std::unique_ptr<Transfer> transfer = std::move(found->second);
       m_running.erase(found);
       long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      curl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       transfer->response.received = result == CURLE_OK && status > 0;
       transfer->response.status = transfer->response.received ? status : 0;
       if (!transfer->response.received) transfer->response.body.clear();
       char* target = nullptr;
-      if (transfer->response.received && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+      if (transfer->response.received && curl().curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
         transfer->response.redirectUrl = target;
       complete(std::move(transfer));
     }

@@ -1,13 +1,12 @@
 #include "ZRURLOpener.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "ZRBundle.h"
 #include "ZRLog.h"
 #include "ZRPropertyList.h"
+#include "ZRSDL.h"
 
 namespace zrshell {
 
@@ -24,8 +23,13 @@ std::string lower(std::string text) {
 class DesktopOpener : public URLOpener {
  public:
   bool openURL(const std::string& url) override {
-    if (SDL_OpenURL(url.c_str()) == 0) return true;
-    LOGI("ZRURLOpener: could not open %s: %s", url.c_str(), SDL_GetError());
+    std::string why;
+    if (!sdlLoad(&why)) {
+      LOGI("ZRURLOpener: could not open %s: %s", url.c_str(), why.c_str());
+      return false;
+    }
+    if (sdl().SDL_OpenURL(url.c_str()) == 0) return true;
+    LOGI("ZRURLOpener: could not open %s: %s", url.c_str(), sdl().SDL_GetError());
     return false;
   }
 };

@@ -1,8 +1,7 @@
 #include "ZRVibrator.h"
 
-#include <SDL.h>
-
 #include "ZRLog.h"
+#include "ZRSDL.h"
 
 namespace zrshell {
 
@@ -16,18 +15,18 @@ class DesktopVibrator : public Vibrator {
  public:
   void vibrate() override {
     if (!open()) return;
-    if (SDL_HapticRumblePlay(m_haptic, 1.0f, kRumbleMilliseconds) != 0)
-      LOGI("ZRVibrator: the rumble failed: %s", SDL_GetError());
+    if (sdl().SDL_HapticRumblePlay(m_haptic, 1.0f, kRumbleMilliseconds) != 0)
+      LOGI("ZRVibrator: the rumble failed: %s", sdl().SDL_GetError());
   }
 
  private:
   bool open() {
     if (m_haptic) return true;
-    if (!m_initialised) m_initialised = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-    if (!m_initialised || SDL_NumHaptics() < 1) return false;
-    m_haptic = SDL_HapticOpen(0);
-    if (m_haptic && SDL_HapticRumbleInit(m_haptic) == 0) return true;
-    if (m_haptic) SDL_HapticClose(m_haptic);
+    if (!m_initialised) m_initialised = sdlLoad(nullptr) && sdl().SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+    if (!m_initialised || sdl().SDL_NumHaptics() < 1) return false;
+    m_haptic = sdl().SDL_HapticOpen(0);
+    if (m_haptic && sdl().SDL_HapticRumbleInit(m_haptic) == 0) return true;
+    if (m_haptic) sdl().SDL_HapticClose(m_haptic);
     m_haptic = nullptr;
     return false;
   }

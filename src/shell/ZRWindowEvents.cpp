@@ -6,6 +6,7 @@
 #include "ZRApplication.h"
 #include "ZRDeviceProfile.h"
 #include "ZROverlay.h"
+#include "ZRSDL.h"
 #include "ZRWindowSurface.h"
 
 namespace zrshell {
@@ -31,25 +32,25 @@ void handleSurfaceResize(EAGLGameView& view, int width, int height) {
 }
 
 WindowEvents::WindowEvents(WindowSurface& surface, zrplatform::Application& application, zrplatform::MainLoop& loop)
-    : m_surface(surface), m_application(application), m_loop(loop), m_wakeEvent(SDL_RegisterEvents(1)) {
+    : m_surface(surface), m_application(application), m_loop(loop), m_wakeEvent(sdl().SDL_RegisterEvents(1)) {
   m_application.setIdleTimerHandler([](bool disabled) {
     if (disabled)
-      SDL_DisableScreenSaver();
+      sdl().SDL_DisableScreenSaver();
     else
-      SDL_EnableScreenSaver();
+      sdl().SDL_EnableScreenSaver();
   });
 }
 
 WindowEvents::~WindowEvents() {
   m_application.setIdleTimerHandler(nullptr);
-  for (auto& [id, controller] : m_sensorControllers) SDL_GameControllerClose(controller);
-  if (m_controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  for (auto& [id, controller] : m_sensorControllers) sdl().SDL_GameControllerClose(controller);
+  if (m_controllers) sdl().SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void WindowEvents::wake() {
   SDL_Event event{};
   event.type = m_wakeEvent;
-  SDL_PushEvent(&event);
+  sdl().SDL_PushEvent(&event);
 }
 
 // Opening SDL's game controllers scans the input devices, which takes tens of milliseconds: it waits for the
@@ -57,7 +58,7 @@ void WindowEvents::wake() {
 void WindowEvents::openControllers() {
   if (m_controllersTried) return;
   m_controllersTried = true;
-  m_controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  m_controllers = sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 void WindowEvents::followKeyboardFocus() {
@@ -65,9 +66,9 @@ void WindowEvents::followKeyboardFocus() {
   if (focused == m_textInput) return;
   m_textInput = focused;
   if (focused)
-    SDL_StartTextInput();
+    sdl().SDL_StartTextInput();
   else
-    SDL_StopTextInput();
+    sdl().SDL_StopTextInput();
 }
 
 size_t WindowEvents::dispatchPending() {
@@ -75,7 +76,7 @@ size_t WindowEvents::dispatchPending() {
   followKeyboardFocus();
   size_t handled = 0;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (sdl().SDL_PollEvent(&event)) {
     handle(event);
     ++handled;
   }
@@ -86,7 +87,7 @@ size_t WindowEvents::waitAndDispatch(double seconds) {
   openControllers();
   followKeyboardFocus();
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000)))) return 0;
+  if (!sdl().SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000)))) return 0;
   handle(event);
   return 1 + dispatchPending();
 }
@@ -101,7 +102,7 @@ void WindowEvents::handle(const SDL_Event& event) {
       m_application.receiveMemoryWarning();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.windowID == SDL_GetWindowID(m_surface.window())) handleWindowEvent(event.window);
+      if (event.window.windowID == sdl().SDL_GetWindowID(m_surface.window())) handleWindowEvent(event.window);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -201,9 +202,9 @@ bool WindowEvents::handleEditingKey(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   const Uint16 mod = event.keysym.mod;
   if ((key == SDLK_v && (mod & KMOD_CTRL)) || (key == SDLK_INSERT && (mod & KMOD_SHIFT))) {
-    if (char* pasted = SDL_GetClipboardText()) {
+    if (char* pasted = sdl().SDL_GetClipboardText()) {
       m_overlay->insertText(pasted);
-      SDL_free(pasted);
+      sdl().SDL_free(pasted);
     }
     return true;
   }
@@ -249,18 +250,18 @@ void WindowEvents::sendArrowTilt() {
 
 void WindowEvents::handleController(const SDL_Event& event) {
   if (event.type == SDL_CONTROLLERDEVICEADDED) {
-    SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+    SDL_GameController* controller = sdl().SDL_GameControllerOpen(event.cdevice.which);
     if (!controller) return;
-    if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) &&
-        SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE) == 0) {
-      m_sensorControllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
+    if (sdl().SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) &&
+        sdl().SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE) == 0) {
+      m_sensorControllers[sdl().SDL_JoystickInstanceID(sdl().SDL_GameControllerGetJoystick(controller))] = controller;
     } else {
-      SDL_GameControllerClose(controller);
+      sdl().SDL_GameControllerClose(controller);
     }
   } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
     auto found = m_sensorControllers.find(event.cdevice.which);
     if (found == m_sensorControllers.end()) return;
-    SDL_GameControllerClose(found->second);
+    sdl().SDL_GameControllerClose(found->second);
     m_sensorControllers.erase(found);
   } else if (event.csensor.sensor == SDL_SENSOR_ACCEL && m_view) {
     // The sensor gives the force holding it up, in m/s²; the device's accelerometer gives gravity, in g.

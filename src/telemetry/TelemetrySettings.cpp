@@ -1,13 +1,9 @@
 #include "TelemetrySettings.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <cctype>
-#include <memory>
 
 #include "ZRLog.h"
+#include "ZRUrlText.h"
 
 namespace zrtelemetry {
 
@@ -20,16 +16,6 @@ const char* const ZRMetricsOptOutKey = "ZRMetricsOptOut";
 
 namespace {
 
-// One part of a URL as curl reads it (so the check reads the URL exactly as the request will); empty on failure.
-std::string urlPart(CURLU* url, CURLUPart part) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || !value) return {};
-  std::string text = value;
-  curl_free(value);
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 bool isLoopbackHost(const std::string& host) {
   if (host == "localhost" || host == "[::1]") return true;
   in_addr address{};
@@ -39,13 +25,11 @@ bool isLoopbackHost(const std::string& host) {
 }  // namespace
 
 bool isAcceptableEndpoint(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  if (!parsed || url.find('\0') != std::string::npos ||
-      curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-    return false;
-  const std::string scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
-  if (scheme == "https") return true;
-  return scheme == "http" && isLoopbackHost(urlPart(parsed.get(), CURLUPART_HOST));
+  // Read as the request will read it.
+  zrplatform::UrlParts parts;
+  if (!zrplatform::readUrl(url, &parts)) return false;
+  if (parts.scheme == "https") return true;
+  return parts.scheme == "http" && isLoopbackHost(parts.host);
 }
 
 std::string endpointSetting(const zrplatform::PropertyList& info, const char* key) {

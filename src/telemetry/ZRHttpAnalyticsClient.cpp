@@ -1,7 +1,5 @@
 #include "ZRHttpAnalyticsClient.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -11,6 +9,7 @@
 
 #include "ZRMainQueue.h"
 #include "ZRUrlLoader.h"
+#include "ZRUrlText.h"
 
 namespace zrtelemetry {
 
@@ -20,13 +19,6 @@ constexpr size_t kHitsPerRequest = 20;
 constexpr size_t kMostQueued = 500;  // the oldest hits give way beyond this
 constexpr long kTimeoutSeconds = 60;
 
-std::string escaped(const std::string& text) {
-  char* value = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  std::string result = value ? value : "";
-  curl_free(value);
-  return result;
-}
-
 class Fields {
  public:
   Fields& add(const char* name, const std::string& value) {
@@ -34,7 +26,7 @@ class Fields {
     if (!m_text.empty()) m_text += '&';
     m_text += name;
     m_text += '=';
-    m_text += escaped(value);
+    m_text += zrplatform::urlEscaped(value);
     return *this;
   }
   std::string str() const { return m_text; }

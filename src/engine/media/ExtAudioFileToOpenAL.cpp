@@ -1,32 +1,30 @@
 // The audio converter: any file FFmpeg decodes, of one or two channels, becomes 16-bit mono PCM at the file's
 // sample rate (stereo mixed down as the mean of both channels), however its frames change format on the way.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
+#include <string>
 #include <vector>
 
 #include "SGSoundDecoding.h"
+#include "ZRFFmpeg.h"
 #include "ZRFrameConverter.h"
+#include "ZRLog.h"
 
 namespace {
 
 struct Input {
   AVFormatContext* format = nullptr;
-  ~Input() { avformat_close_input(&format); }
+  ~Input() { ZRFFmpeg().avformat_close_input(&format); }
 };
 struct Decoder {
   AVCodecContext* codec = nullptr;
-  ~Decoder() { avcodec_free_context(&codec); }
+  ~Decoder() { ZRFFmpeg().avcodec_free_context(&codec); }
 };
 struct Packet {
-  AVPacket* packet = av_packet_alloc();
-  ~Packet() { av_packet_free(&packet); }
+  AVPacket* packet = ZRFFmpeg().av_packet_alloc();
+  ~Packet() { ZRFFmpeg().av_packet_free(&packet); }
 };
 struct Frame {
-  AVFrame* frame = av_frame_alloc();
-  ~Frame() { av_frame_free(&frame); }
+  AVFrame* frame = ZRFFmpeg().av_frame_alloc();
+  ~Frame() { ZRFFmpeg().av_frame_free(&frame); }
 };
 
 // Decoded 16-bit mono samples, collected frame by frame at the stream's rate.
@@ -51,23 +49,28 @@ class MonoCollector {
 // Hands every frame the decoder has ready to the collector; false when conversion fails.
 bool drainFrames(AVCodecContext* codec, AVFrame* frame, MonoCollector* collector) {
   for (;;) {
-    int result = avcodec_receive_frame(codec, frame);
+    int result = ZRFFmpeg().avcodec_receive_frame(codec, frame);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
     if (result < 0) return true;  // a damaged frame is skipped, as the packet before it was
     bool added = collector->add(frame);
-    av_frame_unref(frame);
+    ZRFFmpeg().av_frame_unref(frame);
     if (!added) return false;
   }
 }
 
 bool decodeToMono16(const char* path, const char* container, std::vector<int16_t>* samples, int* rate) {
+  std::string why;
+  if (!ZRFFmpegLoad(&why)) {
+    LOGI("ExtAudioFileToOpenAL: %s", why.c_str());
+    return false;
+  }
   Input input;
-  const AVInputFormat* format = container ? av_find_input_format(container) : nullptr;
+  const AVInputFormat* format = container ? ZRFFmpeg().av_find_input_format(container) : nullptr;
   if (container && !format) return false;
-  if (avformat_open_input(&input.format, path, format, nullptr) < 0) return false;
-  if (avformat_find_stream_info(input.format, nullptr) < 0) return false;
+  if (ZRFFmpeg().avformat_open_input(&input.format, path, format, nullptr) < 0) return false;
+  if (ZRFFmpeg().avformat_find_stream_info(input.format, nullptr) < 0) return false;
   const AVCodec* codec = nullptr;
-  int stream = av_find_best_stream(input.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  int stream = ZRFFmpeg().av_find_best_stream(input.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream < 0 || !codec) return false;
   const AVCodecParameters* parameters = input.format->streams[stream]->codecpar;
   if (parameters->ch_layout.nb_channels > 2 || parameters->sample_rate <= 0 ||
@@ -75,26 +78,26 @@ bool decodeToMono16(const char* path, const char* container, std::vector<int16_t
     return false;
 
   Decoder decoder;
-  decoder.codec = avcodec_alloc_context3(codec);
-  if (!decoder.codec || avcodec_parameters_to_context(decoder.codec, parameters) < 0 ||
-      avcodec_open2(decoder.codec, codec, nullptr) < 0)
+  decoder.codec = ZRFFmpeg().avcodec_alloc_context3(codec);
+  if (!decoder.codec || ZRFFmpeg().avcodec_parameters_to_context(decoder.codec, parameters) < 0 ||
+      ZRFFmpeg().avcodec_open2(decoder.codec, codec, nullptr) < 0)
     return false;
 
   MonoCollector collector(parameters->sample_rate);
   Packet packet;
   Frame frame;
   if (!packet.packet || !frame.frame) return false;
-  while (av_read_frame(input.format, packet.packet) >= 0) {
+  while (ZRFFmpeg().av_read_frame(input.format, packet.packet) >= 0) {
     bool ours = packet.packet->stream_index == stream;
     // A packet the decoder rejects as damaged is skipped; the rest of the file still plays.
-    if (ours && avcodec_send_packet(decoder.codec, packet.packet) >= 0 &&
+    if (ours && ZRFFmpeg().avcodec_send_packet(decoder.codec, packet.packet) >= 0 &&
         !drainFrames(decoder.codec, frame.frame, &collector)) {
-      av_packet_unref(packet.packet);
+      ZRFFmpeg().av_packet_unref(packet.packet);
       return false;
     }
-    av_packet_unref(packet.packet);
+    ZRFFmpeg().av_packet_unref(packet.packet);
   }
-  avcodec_send_packet(decoder.codec, nullptr);
+  ZRFFmpeg().avcodec_send_packet(decoder.codec, nullptr);
   if (!drainFrames(decoder.codec, frame.frame, &collector) || !collector.finish()) return false;
   if (collector.samples().empty()) return false;
   *samples = std::move(collector.samples());

@@ -1,12 +1,5 @@
 #include "ZRMovieDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -38,10 +31,10 @@ std::string sizeText(int width, int height) {
 class StreamOptions {
  public:
   explicit StreamOptions(unsigned count) : m_options(count, nullptr) {
-    for (AVDictionary*& options : m_options) av_dict_set_int(&options, "max_pixels", kLargestPicturePixels, 0);
+    for (AVDictionary*& options : m_options) ZRFFmpeg().av_dict_set_int(&options, "max_pixels", kLargestPicturePixels, 0);
   }
   ~StreamOptions() {
-    for (AVDictionary*& options : m_options) av_dict_free(&options);
+    for (AVDictionary*& options : m_options) ZRFFmpeg().av_dict_free(&options);
   }
   StreamOptions(const StreamOptions&) = delete;
   StreamOptions& operator=(const StreamOptions&) = delete;
@@ -54,7 +47,7 @@ class StreamOptions {
 }  // namespace
 
 std::unique_ptr<ZRMovieDecoder> ZRMovieDecoder::open(const std::string& path, std::string* error) {
-  ZRFFmpegQuietLog();
+  if (!ZRFFmpegLoad(error)) return nullptr;
   std::unique_ptr<ZRMovieDecoder> decoder(new ZRMovieDecoder());
   if (!decoder->openInput(path, error)) return nullptr;
   return decoder;
@@ -65,7 +58,7 @@ bool ZRMovieDecoder::openInput(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   };
-  int status = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
+  int status = ZRFFmpeg().avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
   if (status < 0) return refuse(ZRFFmpegErrorText(status));
   // What the header claims is checked before FFmpeg decodes anything to learn the rest.
   for (unsigned i = 0; i < m_format->nb_streams; ++i) {
@@ -74,10 +67,10 @@ bool ZRMovieDecoder::openInput(const std::string& path, std::string* error) {
       return refuse(sizeText(parameters->width, parameters->height));
   }
   StreamOptions options(m_format->nb_streams);
-  status = avformat_find_stream_info(m_format, options.data());
+  status = ZRFFmpeg().avformat_find_stream_info(m_format, options.data());
   if (status < 0) return refuse(ZRFFmpegErrorText(status));
   const AVCodec* codec = nullptr;
-  m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  m_stream = ZRFFmpeg().av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (m_stream < 0 || !codec) return refuse("no video that can be decoded");
   AVStream* stream = m_format->streams[m_stream];
   const AVCodecParameters* parameters = stream->codecpar;
@@ -85,32 +78,32 @@ bool ZRMovieDecoder::openInput(const std::string& path, std::string* error) {
                           static_cast<uint64_t>(std::max(parameters->height, 0))))
     return refuse(sizeText(parameters->width, parameters->height));
 
-  m_codec = avcodec_alloc_context3(codec);
-  m_packet = av_packet_alloc();
-  m_frame = av_frame_alloc();
-  m_converted = av_frame_alloc();
+  m_codec = ZRFFmpeg().avcodec_alloc_context3(codec);
+  m_packet = ZRFFmpeg().av_packet_alloc();
+  m_frame = ZRFFmpeg().av_frame_alloc();
+  m_converted = ZRFFmpeg().av_frame_alloc();
   if (!m_codec || !m_packet || !m_frame || !m_converted) return refuse(ZRFFmpegErrorText(AVERROR(ENOMEM)));
-  status = avcodec_parameters_to_context(m_codec, parameters);
+  status = ZRFFmpeg().avcodec_parameters_to_context(m_codec, parameters);
   if (status >= 0) {
     m_codec->max_pixels = kLargestPicturePixels;
-    status = avcodec_open2(m_codec, codec, nullptr);
+    status = ZRFFmpeg().avcodec_open2(m_codec, codec, nullptr);
   }
   if (status < 0) return refuse(ZRFFmpegErrorText(status));
 
   m_timeBase = av_q2d(stream->time_base);
-  AVRational rate = av_guess_frame_rate(m_format, stream, nullptr);
+  AVRational rate = ZRFFmpeg().av_guess_frame_rate(m_format, stream, nullptr);
   m_frameInterval = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : kDefaultFrameInterval;
   if (!(m_frameInterval > 0.0) || !std::isfinite(m_frameInterval)) m_frameInterval = kDefaultFrameInterval;
   return true;
 }
 
 ZRMovieDecoder::~ZRMovieDecoder() {
-  sws_freeContext(m_scaler);
-  av_frame_free(&m_converted);
-  av_frame_free(&m_frame);
-  av_packet_free(&m_packet);
-  avcodec_free_context(&m_codec);
-  avformat_close_input(&m_format);
+  ZRFFmpeg().sws_freeContext(m_scaler);
+  ZRFFmpeg().av_frame_free(&m_converted);
+  ZRFFmpeg().av_frame_free(&m_frame);
+  ZRFFmpeg().av_packet_free(&m_packet);
+  ZRFFmpeg().avcodec_free_context(&m_codec);
+  ZRFFmpeg().avformat_close_input(&m_format);
 }
 
 void ZRMovieDecoder::fail(const std::string& why) {
@@ -120,10 +113,10 @@ void ZRMovieDecoder::fail(const std::string& why) {
 
 bool ZRMovieDecoder::next() {
   while (!m_decoderDone) {
-    int status = avcodec_receive_frame(m_codec, m_frame);
+    int status = ZRFFmpeg().avcodec_receive_frame(m_codec, m_frame);
     if (status == 0) {
       bool converted = convert(m_frame);
-      av_frame_unref(m_frame);
+      ZRFFmpeg().av_frame_unref(m_frame);
       if (converted) return true;
       continue;
     }
@@ -156,23 +149,23 @@ bool ZRMovieDecoder::convert(const AVFrame* frame) {
     fail(sizeText(frame->width, frame->height));
     return false;
   }
-  m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+  m_scaler = ZRFFmpeg().sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                   frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
                                   nullptr);
   if (!m_scaler) return false;
   // The conversion writes whole vector words, past the end of a row: it writes into FFmpeg's own padded
   // buffer, and the rows are copied out of it.
-  av_frame_unref(m_converted);
+  ZRFFmpeg().av_frame_unref(m_converted);
   m_converted->format = AV_PIX_FMT_RGB32;
   m_converted->width = frame->width;
   m_converted->height = frame->height;
-  if (av_frame_get_buffer(m_converted, 0) < 0) return false;
-  if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, m_converted->data,
+  if (ZRFFmpeg().av_frame_get_buffer(m_converted, 0) < 0) return false;
+  if (ZRFFmpeg().sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, m_converted->data,
                 m_converted->linesize) != frame->height)
     return false;
   const int rowBytes = frame->width * 4;
   std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes) * static_cast<size_t>(frame->height));
-  av_image_copy_plane(pixels.data(), rowBytes, m_converted->data[0], m_converted->linesize[0], rowBytes,
+  ZRFFmpeg().av_image_copy_plane(pixels.data(), rowBytes, m_converted->data[0], m_converted->linesize[0], rowBytes,
                       frame->height);
 
   // Times come from the stream's clock, counted from its start; a picture without one, or whose time is not

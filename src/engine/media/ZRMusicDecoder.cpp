@@ -1,9 +1,5 @@
 #include "ZRMusicDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <algorithm>
 #include <cstring>
@@ -11,21 +7,21 @@ extern "C" {
 #include "ZRFFmpeg.h"
 
 std::unique_ptr<ZRMusicDecoder> ZRMusicDecoder::open(const std::string& path, std::string* error) {
-  ZRFFmpegQuietLog();
+  if (!ZRFFmpegLoad(error)) return nullptr;
   std::unique_ptr<ZRMusicDecoder> decoder(new ZRMusicDecoder(path));
   if (!decoder->openInput(error)) return nullptr;
   return decoder;
 }
 
 bool ZRMusicDecoder::openInput(std::string* error) {
-  int status = avformat_open_input(&m_format, m_path.c_str(), nullptr, nullptr);
+  int status = ZRFFmpeg().avformat_open_input(&m_format, m_path.c_str(), nullptr, nullptr);
   if (status < 0) {
     if (error) *error = ZRFFmpegErrorText(status);
     return false;
   }
   for (unsigned i = 0; i < m_format->nb_streams; ++i) {
     const AVCodecParameters* parameters = m_format->streams[i]->codecpar;
-    if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && avcodec_find_decoder(parameters->codec_id)) return true;
+    if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && ZRFFmpeg().avcodec_find_decoder(parameters->codec_id)) return true;
   }
   if (error) *error = "no audio that can be decoded";
   return false;
@@ -36,17 +32,17 @@ bool ZRMusicDecoder::openInput(std::string* error) {
 bool ZRMusicDecoder::prepare() {
   m_prepared = true;
   const AVCodec* codec = nullptr;
-  int status = avformat_find_stream_info(m_format, nullptr);
-  if (status >= 0) status = m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  int status = ZRFFmpeg().avformat_find_stream_info(m_format, nullptr);
+  if (status >= 0) status = m_stream = ZRFFmpeg().av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (status >= 0 && !codec) status = AVERROR_DECODER_NOT_FOUND;
   if (status >= 0) {
-    m_codec = avcodec_alloc_context3(codec);
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
+    m_codec = ZRFFmpeg().avcodec_alloc_context3(codec);
+    m_packet = ZRFFmpeg().av_packet_alloc();
+    m_frame = ZRFFmpeg().av_frame_alloc();
     if (!m_codec || !m_packet || !m_frame) status = AVERROR(ENOMEM);
   }
-  if (status >= 0) status = avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
-  if (status >= 0) status = avcodec_open2(m_codec, codec, nullptr);
+  if (status >= 0) status = ZRFFmpeg().avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
+  if (status >= 0) status = ZRFFmpeg().avcodec_open2(m_codec, codec, nullptr);
   if (status < 0) {
     m_error = ZRFFmpegErrorText(status);
     m_decoderDone = true;
@@ -57,10 +53,10 @@ bool ZRMusicDecoder::prepare() {
 
 void ZRMusicDecoder::close() {
   m_converter.reset();
-  av_frame_free(&m_frame);
-  av_packet_free(&m_packet);
-  avcodec_free_context(&m_codec);
-  avformat_close_input(&m_format);
+  ZRFFmpeg().av_frame_free(&m_frame);
+  ZRFFmpeg().av_packet_free(&m_packet);
+  ZRFFmpeg().avcodec_free_context(&m_codec);
+  ZRFFmpeg().avformat_close_input(&m_format);
   m_stream = -1;
   m_prepared = false;
   m_inputDone = false;
@@ -95,10 +91,10 @@ size_t ZRMusicDecoder::read(int16_t* pcm, size_t frames) {
 bool ZRMusicDecoder::decodeFrame() {
   int badPackets = 0;
   while (!m_decoderDone) {
-    int status = avcodec_receive_frame(m_codec, m_frame);
+    int status = ZRFFmpeg().avcodec_receive_frame(m_codec, m_frame);
     if (status == 0) {
       bool converted = convert(m_frame);
-      av_frame_unref(m_frame);
+      ZRFFmpeg().av_frame_unref(m_frame);
       if (!converted) return false;
       if (!m_pending.empty()) return true;
       continue;
