@@ -21,11 +21,7 @@ const LoadedLibrary<CurlFunctions>& loadedOnce() {
 
 }  // namespace
 
-bool curlLoad(std::string* error) {
-  const auto& library = loadedOnce();
-  if (!library.loaded() && error) *error = library.error;
-  return library.loaded();
-}
+bool curlLoad(std::string* error) { return loadedOnce().loaded(error); }
 
 const CurlFunctions& curl() { return loadedOnce().functions; }
 

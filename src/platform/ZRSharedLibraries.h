@@ -47,6 +47,11 @@ struct LoadedLibrary {
   std::string error;  // empty when every function was found
 
   bool loaded() const { return error.empty(); }
+  // The same, with the reason in `*why` when it is false.
+  bool loaded(std::string* why) const {
+    if (!loaded() && why) *why = error;
+    return loaded();
+  }
 };
 
 // Opens `sonames` and finds `Functions` through `findAll`, which answers the name of the first function missing

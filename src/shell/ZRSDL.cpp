@@ -16,11 +16,7 @@ const zrplatform::LoadedLibrary<SDLFunctions>& loadedOnce() {
 
 }  // namespace
 
-bool sdlLoad(std::string* error) {
-  const auto& library = loadedOnce();
-  if (!library.loaded() && error) *error = library.error;
-  return library.loaded();
-}
+bool sdlLoad(std::string* error) { return loadedOnce().loaded(error); }
 
 const SDLFunctions& sdl() { return loadedOnce().functions; }
 

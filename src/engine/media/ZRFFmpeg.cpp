@@ -36,11 +36,7 @@ const zrplatform::LoadedLibrary<ZRFFmpegFunctions>& loadedOnce() {
 
 }  // namespace
 
-bool ZRFFmpegLoad(std::string* error) {
-  const auto& ffmpeg = loadedOnce();
-  if (!ffmpeg.loaded() && error) *error = ffmpeg.error;
-  return ffmpeg.loaded();
-}
+bool ZRFFmpegLoad(std::string* error) { return loadedOnce().loaded(error); }
 
 const ZRFFmpegFunctions& ZRFFmpeg() { return loadedOnce().functions; }
 
