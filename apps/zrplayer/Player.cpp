@@ -10,6 +10,7 @@
 #include "ZRClock.h"
 #include "ZRGameViewController.h"
 #include "ZRLog.h"
+#include "ZROpenAL.h"
 #include "ZRPlayerPlugins.h"
 #include "ZRSDL.h"
 #include "ZRWindowEvents.h"
@@ -87,6 +88,8 @@ bool Player::start(std::string* error) {
   }
   zrplatform::setMainBundle(m_bundle.path);
   zrplatform::setCurrentDevice(m_options.device);
+  // Sound opens while the GL driver loads.
+  zrplatform::openOpenALSoon();
   zrplatform::sharedApplication().reset();
 
   zrshell::ZRAppDelegateServices services;

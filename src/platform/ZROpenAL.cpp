@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace zrplatform {
 
@@ -61,6 +62,12 @@ OpenALSession& session() {
 ALCcontext* openALContext() { return session().context; }
 
 ALCdevice* openALDevice() { return session().device; }
+
+void openOpenALSoon() {
+  quietSoundLibraries();  // here: setenv must not race the other thread's getenv
+  // The session's guard makes any other first use wait for this one.
+  std::thread([] { session(); }).detach();
+}
 
 void suspendOpenAL() {
   auto& s = session();

@@ -9,6 +9,9 @@ namespace zrplatform {
 // (tests run with ALSOFT_DRIVERS=null, which always opens).
 ALCcontext* openALContext();
 ALCdevice* openALDevice();
+// Starts that opening on a thread of its own and returns at once: making the context clears the mixer's 8 MB,
+// which a game's start would otherwise wait for. The first use waits for it to finish.
+void openOpenALSoon();
 
 // Suspends or resumes the context and pauses or resumes the device, around audio interruptions.
 void suspendOpenAL();

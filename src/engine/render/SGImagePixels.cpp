@@ -50,14 +50,20 @@ bool SGRowsHaveTranslucency(const SGPixelRows& rows) {
 }
 
 void SGCopyRowsSwapped(const SGPixelRows& rows, uint8_t* out) {
-  allPixels(rows, [&out](const uint8_t* p) {
-    out[0] = p[kRed];
-    out[1] = p[kGreen];
-    out[2] = p[kBlue];
-    out[3] = p[kAlpha];
-    out += 4;
-    return true;
-  });
+  static_assert(kBlue == 0 && kRed == 2, "the swap below trades the first and third bytes of each pixel");
+  // A pixel a word at a time, which the compiler turns into vector shuffles: a launch image is decoded before the
+  // first frame.
+  const size_t width = rows.width;  // in locals: `out` could alias the rows' fields as far as the compiler knows
+  for (uint32_t y = 0; y < rows.height; ++y) {
+    const uint8_t* row = rows.bits + y * rows.pitch;
+    for (size_t x = 0; x < width; ++x) {
+      uint32_t pixel;
+      memcpy(&pixel, row + x * 4, 4);
+      pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+      memcpy(out + x * 4, &pixel, 4);
+    }
+    out += width * 4;
+  }
 }
 
 void SGCopyRowsPremultiplied(const SGPixelRows& rows, uint8_t* out) {
