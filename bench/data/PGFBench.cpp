@@ -160,8 +160,8 @@ void printMissedGoalReason(const zrbench::PeerReporter& reporter, double goal) {
   double tables = reporter.nanosecondsPerCall("PgfTablesAlone");
   if (load <= 0 || parse <= 0 || tables <= 0) return;
   if (tables > goal * parse)
-    printf("The tables alone took %.2fx the bare parse: the load, which builds them beside the parse, cannot beat that; "
-           "the time is spent in the script engine's table and string stores.\n",
+    printf("The tables alone took %.2fx the bare parse: the load, which builds them beside the parse, cannot beat "
+           "that; the time is spent in the script engine's table and string stores.\n",
            tables / parse);
   else if (load > goal * parse)
     printf("The tables alone took %.2fx and the load %.2fx the bare parse: the %.1f ms between the longer of parse and "

@@ -1,7 +1,7 @@
 // Element events packed into one byte buffer, so that a parse on one thread can hand them to the thread that builds
 // the script tables in few large pieces. Each record is a one-byte kind followed by its fields; a text field is its
 // 32-bit length and its bytes, a count is a 32-bit number.
-//   Start:  name, attribute count, then name and value of each attribute (values as libxml2 hands them over)
+//   Start:  name, attribute count, then name and value of each attribute (values decoded, as they are stored)
 //   End:    the element's character data (empty when there was none)
 //   Error:  one error line's message
 #pragma once
@@ -23,9 +23,9 @@ inline void appendCount(std::string& batch, uint32_t count) {
   batch.append(bytes, sizeof bytes);
 }
 
-inline void appendText(std::string& batch, const char* text, size_t length) {
-  appendCount(batch, uint32_t(length));
-  batch.append(text, length);
+inline void appendText(std::string& batch, std::string_view text) {
+  appendCount(batch, uint32_t(text.size()));
+  batch.append(text);
 }
 
 // Reads the records of one batch front to back; the batch must stay alive and unchanged meanwhile.

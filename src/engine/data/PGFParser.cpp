@@ -12,18 +12,6 @@ namespace {
 constexpr char kAmpersandReference[] = "&#38;";
 constexpr size_t kAmpersandReferenceLength = sizeof kAmpersandReference - 1;
 
-// Writes `value` into `out` with every "&#38;" turned back into "&" (the first one at `first`); libxml2's own
-// buffer is never written to.
-void decodeAmpersands(std::string_view value, size_t first, std::string& out) {
-  out.assign(value.data(), first);
-  size_t rest = first;
-  for (size_t found = first; found != std::string_view::npos; found = value.find(kAmpersandReference, rest)) {
-    out.append(value.data() + rest, found - rest).push_back('&');
-    rest = found + kAmpersandReferenceLength;
-  }
-  out.append(value.data() + rest, value.size() - rest);
-}
-
 }  // namespace
 
 PGFParser::PGFParser(lua_State* L) : m_L(L) { m_nextChild.reserve(kExpectedDepth); }
@@ -50,14 +38,26 @@ void PGFParser::popElement() {
   lua_rawseti(m_L, -2, m_nextChild.back()++);
 }
 
-void PGFParser::setAttribute(std::string_view name, std::string_view value) {
-  lua_pushlstring(m_L, name.data(), name.size());
-  if (size_t first = value.find(kAmpersandReference); first != std::string_view::npos) {
-    decodeAmpersands(value, first, m_scratch);
-    lua_pushlstring(m_L, m_scratch.data(), m_scratch.size());
-  } else {
-    lua_pushlstring(m_L, value.data(), value.size());
+std::string_view PGFParser::decodeAttributeValue(std::string_view value, std::string& scratch) {
+  size_t found = value.find(kAmpersandReference);
+  if (found == std::string_view::npos) return value;
+  scratch.assign(value.data(), found);
+  size_t rest = found;
+  for (; found != std::string_view::npos; found = value.find(kAmpersandReference, rest)) {
+    scratch.append(value.data() + rest, found - rest).push_back('&');
+    rest = found + kAmpersandReferenceLength;
   }
+  scratch.append(value.data() + rest, value.size() - rest);
+  return scratch;
+}
+
+void PGFParser::setAttribute(std::string_view name, std::string_view value) {
+  setDecodedAttribute(name, decodeAttributeValue(value, m_scratch));
+}
+
+void PGFParser::setDecodedAttribute(std::string_view name, std::string_view value) {
+  lua_pushlstring(m_L, name.data(), name.size());
+  lua_pushlstring(m_L, value.data(), value.size());
   lua_rawset(m_L, -3);
 }
 

@@ -31,6 +31,11 @@ class PGFParser {
   void popElement();
   // `value` as libxml2's SAX1 interface hands it over: every "&#38;" in it stands for "&".
   void setAttribute(std::string_view name, std::string_view value);
+  // `value` as decodeAttributeValue gave it.
+  void setDecodedAttribute(std::string_view name, std::string_view value);
+  // `value` with every "&#38;" turned back into "&": `value` itself when it holds none, else the text written into
+  // `scratch`. libxml2's own buffer is never written to.
+  static std::string_view decodeAttributeValue(std::string_view value, std::string& scratch);
   void setTextValue(const char* text, size_t length);
   // True when the current element has at least one child.
   bool hasChildren() const { return !m_nextChild.empty() && m_nextChild.back() != 1; }

@@ -173,10 +173,13 @@ void PGFXMLParser::startElement(void* parser, const xmlChar* name, const xmlChar
     while (attributes && attributes[2 * count] && attributes[2 * count + 1]) ++count;
     std::string& batch = p->m_batch;
     pgfevents::appendKind(batch, pgfevents::Start);
-    pgfevents::appendText(batch, reinterpret_cast<const char*>(name), size_t(xmlStrlen(name)));
+    pgfevents::appendText(batch, reinterpret_cast<const char*>(name));
     pgfevents::appendCount(batch, count);
-    for (uint32_t i = 0; i < 2 * count; ++i)
-      pgfevents::appendText(batch, reinterpret_cast<const char*>(attributes[i]), size_t(xmlStrlen(attributes[i])));
+    for (uint32_t i = 0; i < 2 * count; i += 2) {
+      pgfevents::appendText(batch, reinterpret_cast<const char*>(attributes[i]));
+      const char* value = reinterpret_cast<const char*>(attributes[i + 1]);
+      pgfevents::appendText(batch, decodeAttributeValue(value, p->m_scratch));
+    }
   });
 }
 
@@ -184,14 +187,15 @@ void PGFXMLParser::endElement(void* parser, const xmlChar*) {
   PGFXMLParser* p = self(parser);
   p->record([p] {
     pgfevents::appendKind(p->m_batch, pgfevents::End);
-    pgfevents::appendText(p->m_batch, p->m_characters.data(), p->m_characters.size());
+    pgfevents::appendText(p->m_batch, p->m_characters);
     p->m_characters.clear();
   });
 }
 
 void PGFXMLParser::characters(void* parser, const xmlChar* text, int length) {
   PGFXMLParser* p = self(parser);
-  if (length > 0) p->record([p, text, length] { p->m_characters.append(reinterpret_cast<const char*>(text), size_t(length)); });
+  if (length <= 0) return;
+  p->record([p, text, length] { p->m_characters.append(reinterpret_cast<const char*>(text), size_t(length)); });
 }
 
 void PGFXMLParser::error(void* parser, const char* format, ...) {
@@ -207,7 +211,7 @@ void PGFXMLParser::error(void* parser, const char* format, ...) {
   p->record([p, &message] {
     while (!message.empty() && message.back() == '\n') message.pop_back();  // one line per error
     pgfevents::appendKind(p->m_batch, pgfevents::Error);
-    pgfevents::appendText(p->m_batch, message.data(), message.size());
+    pgfevents::appendText(p->m_batch, message);
   });
 }
 
@@ -234,7 +238,7 @@ bool PGFXMLParser::buildFrom(std::string_view batch) {
         if (!pushElement(name, int(count))) return false;
         for (; count > 0; --count) {
           std::string_view attribute = events.text();
-          setAttribute(attribute, events.text());
+          setDecodedAttribute(attribute, events.text());
         }
         break;
       }

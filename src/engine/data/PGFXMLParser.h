@@ -66,6 +66,7 @@ class PGFXMLParser : public PGFParser {
   std::string m_batch;
   // The character data of the element being read, kept whole however many pieces it arrives in.
   std::string m_characters;
+  std::string m_scratch;  // attribute values being decoded, kept to reuse its storage
   bool m_wellFormed = false;
   bool m_outOfMemory = false;  // an event could not be recorded: the load fails
 };
