@@ -2,6 +2,11 @@
 
 #include <utility>
 
+void PGFEventQueue::removeLimit() {
+  std::lock_guard lock(m_mutex);
+  m_limit = 0;
+}
+
 void PGFEventQueue::push(std::string&& batch) {
   std::unique_lock lock(m_mutex);
   m_changed.wait(lock, [this] { return m_limit == 0 || m_full.size() < m_limit || cancelled(); });

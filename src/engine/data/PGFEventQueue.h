@@ -14,6 +14,8 @@
 class PGFEventQueue {
  public:
   explicit PGFEventQueue(size_t limit) : m_limit(limit) {}
+  // Lets the producer push without waiting: for one that runs on the consumer's own thread, before it.
+  void removeLimit();
 
   // Producer side.
   void push(std::string&& batch);
@@ -29,7 +31,7 @@ class PGFEventQueue {
   void cancel();
 
  private:
-  const size_t m_limit;
+  size_t m_limit;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<std::string> m_full;

@@ -116,11 +116,13 @@ bool PGFXMLParser::parse() {
     LOGI("Error Parsing %s document of %zu bytes is too large", m_source.c_str(), m_length);
     return false;
   }
-  bool threaded = m_length >= kThreadedLength;
-  PGFEventQueue queue(threaded ? kBatchesInFlight : 0);
+  PGFEventQueue queue(kBatchesInFlight);
   m_queue = &queue;
   ParsingThread thread(queue);
-  if (!threaded || !thread.start([this] { produce(); })) produce();
+  if (m_length < kThreadedLength || !thread.start([this] { produce(); })) {
+    queue.removeLimit();  // every batch waits until the whole document is parsed
+    produce();
+  }
   bool built = build(queue);
   thread.join();
   m_queue = nullptr;
