@@ -158,15 +158,14 @@ void printMissedGoalReason(const zrbench::PeerReporter& reporter, double goal) {
   double load = reporter.nanosecondsPerCall("PgfLoadString");
   double parse = reporter.nanosecondsPerCall("BareSAXParse");
   double tables = reporter.nanosecondsPerCall("PgfTablesAlone");
-  if (load <= 0 || parse <= 0 || tables <= 0) return;
+  if (load <= 0 || parse <= 0 || tables <= 0 || load <= goal * parse) return;
   if (tables > goal * parse)
     printf("The tables alone took %.2fx the bare parse: the load, which builds them beside the parse, cannot beat "
            "that; the time is spent in the script engine's table and string stores.\n",
            tables / parse);
-  else if (load > goal * parse)
-    printf("The tables alone took %.2fx and the load %.2fx the bare parse: the %.1f ms between the longer of parse and "
-           "tables and the load went to handing the events over and waiting between the two threads (a busy machine "
-           "leaves the parsing thread no core of its own).\n",
+  else
+    printf("The tables alone took %.2fx and the load %.2fx the bare parse: the %.1f ms the load took beyond the longer "
+           "of the two went to handing the events over and to the two threads waiting for each other or for a core.\n",
            tables / parse, load / parse, (load - std::max(tables, parse)) / 1e6);
 }
 
