@@ -1,6 +1,6 @@
 // Hands batches of element events from the thread that parses to the thread that builds the script tables. The
-// producer blocks while `limit` batches wait (0: never), so a fast parse cannot run ahead by a whole document;
-// cancelling frees it at once and makes every later push a no-op.
+// producer blocks once `limit` batches wait (0: never), until half of them are taken, so a fast parse cannot run
+// ahead by a whole document; cancelling frees it at once and makes every later push a no-op.
 #pragma once
 
 #include <atomic>
@@ -37,5 +37,7 @@ class PGFEventQueue {
   std::deque<std::string> m_full;
   std::vector<std::string> m_spare;
   bool m_finished = false;
+  bool m_producerWaiting = false;
+  bool m_consumerWaiting = false;
   std::atomic<bool> m_cancelled{false};
 };

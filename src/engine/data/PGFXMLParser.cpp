@@ -20,7 +20,7 @@ namespace {
 // events, small enough that the builder starts soon after the parse.
 constexpr size_t kBatchBytes = size_t(64) << 10;
 // Batches the parsing thread may have waiting before it waits for the builder.
-constexpr size_t kBatchesInFlight = 8;
+constexpr size_t kBatchesInFlight = 16;
 
 // A memory parser context that runs our handler with our parser as its user data. libxml2's own handler, which
 // the context owns, is put back before the context is freed, with the document the SAX mode keeps declarations in.
