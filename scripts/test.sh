@@ -4,8 +4,8 @@
 #   scripts/test.sh --sanitize the AddressSanitizer + UndefinedBehaviorSanitizer build, in build-asan/
 #   scripts/test.sh --threads  the ThreadSanitizer build of the tests that run work on several threads (game
 #                              controllers, main queue and loop, URL loading, the game view controller, deciphering,
-#                              table files, user defaults, the metrics store and uploads, the game-services store
-#                              and pending file), in build-tsan/
+#                              pgf documents, table files, user defaults, the metrics store and uploads, the
+#                              game-services store and pending file), in build-tsan/
 #   scripts/test.sh --release  the optimised build (CMAKE_BUILD_TYPE=Release), in build-release/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,9 +25,9 @@ elif [ "${1:-}" = "--threads" ]; then
   build=build-tsan
   flags=(-DZR_TSAN=ON -DZR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
-  targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest ZRMainLoopTest shell_test data_tests tables_files_tests
-    ZRUserDefaultsTest TallyraDatabaseTest UploaderThreadTest TelemetryLifecycleTest ZRAnalyticsTest game_center_test
-    crosspromo_bar_test)
+  targets=(controllers_test ZRMainQueueTest ZRUrlLoaderTest ZRMainLoopTest shell_test data_tests pgf_tests
+    tables_files_tests ZRUserDefaultsTest TallyraDatabaseTest UploaderThreadTest TelemetryLifecycleTest ZRAnalyticsTest
+    game_center_test crosspromo_bar_test)
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
 export ALSOFT_DRIVERS=null

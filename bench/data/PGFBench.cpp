@@ -1,9 +1,12 @@
 // Reading a 10 MB game document: pgf.loadString (parse and build the script tables) next to a bare libxml2 SAX
 // parse of the same bytes with empty handlers. Goal: at least half the bare parse's throughput.
+// pgf.loadString parses a document this large on a thread of its own, so the load and the bare parse are timed as
+// wall time on the calling thread.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,8 +123,8 @@ class Replay : public PGFParser {
     std::vector<const Event*> open;
     for (const Event& event : events()) {
       if (event.kind == Event::Start) {
-        pushElement(event.name.c_str(), int(event.attributes.size()));
-        for (const auto& [name, value] : event.attributes) setAttribute(name.c_str(), value.c_str());
+        pushElement(event.name, int(event.attributes.size()));
+        for (const auto& [name, value] : event.attributes) setAttribute(name, value);
         open.push_back(&event);
       } else {
         const std::string& text = open.back()->text;
@@ -150,6 +153,22 @@ BENCHMARK(PgfLoadString)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
 BENCHMARK(BareSAXParse)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
 BENCHMARK(PgfTablesAlone)->Unit(benchmark::kMillisecond)->Apply(zrbench::repeat);
 
+// Says, from the figures of this run, what held a load above its goal.
+void printMissedGoalReason(const zrbench::PeerReporter& reporter, double goal) {
+  double load = reporter.nanosecondsPerCall("PgfLoadString");
+  double parse = reporter.nanosecondsPerCall("BareSAXParse");
+  double tables = reporter.nanosecondsPerCall("PgfTablesAlone");
+  if (load <= 0 || parse <= 0 || tables <= 0 || load <= goal * parse) return;
+  if (tables > goal * parse)
+    printf("The tables alone took %.2fx the bare parse: the load, which builds them beside the parse, cannot beat "
+           "that; the time is spent in the script engine's table and string stores.\n",
+           tables / parse);
+  else
+    printf("The tables alone took %.2fx and the load %.2fx the bare parse: the %.1f ms the load took beyond the longer "
+           "of the two went to handing the events over and to the two threads waiting for each other or for a core.\n",
+           tables / parse, load / parse, (load - std::max(tables, parse)) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,18 +176,17 @@ int main(int argc, char** argv) {
   xmlInitParser();
   engine();
   printf("document: %zu bytes\n", document().size());
+  constexpr double kGoal = 2.0;
   zrbench::PeerReporter reporter({
-      {"PgfLoadString", "BareSAXParse", "pgf.loadString of a 10 MB document against a bare SAX parse", 2.0,
+      {"PgfLoadString", "BareSAXParse", "pgf.loadString of a 10 MB document against a bare SAX parse", kGoal,
        "at least 0.5x the bare parse's throughput"},
-      // The goal leaves the tables as much time as the parse itself: 1x. Building them alone, with no parsing,
-      // shows whether any reader could meet it.
+      // The reader parses on a thread of its own while the calling thread builds the tables, so a load takes about
+      // the longer of the two: building them alone, with no parsing, must fit in the load's goal.
       {"PgfTablesAlone", "BareSAXParse", "building the same script tables alone (no XML) against the bare parse",
-       1.0, "within the 1x the load's goal leaves them"},
+       kGoal, "within the 2x the load's goal allows, as the parse runs beside them"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (!reporter.printComparisons())
-    printf("Where the tables alone take more than the bare parse, the load's goal is out of reach of any reader: the "
-           "time is spent in the script engine's table and string stores that the design builds the document in.\n");
+  if (!reporter.printComparisons()) printMissedGoalReason(reporter, kGoal);
   benchmark::Shutdown();
   return 0;
 }

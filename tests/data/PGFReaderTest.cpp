@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "PGFReader.h"
 #include "PGFTestSupport.h"
 #include "ZRBundle.h"
 #include "ZRCrypto.h"
@@ -228,6 +230,74 @@ TEST_F(Reader, NestingPastTheExpectedDepthWarnsOncePerLevel) {
   // libxml2's own depth limit ends deeper documents cleanly.
   EXPECT_EQ(load(nested(300)), "nil");
   EXPECT_EQ(load(nested(100000)), "nil");
+}
+
+// Documents large enough to be parsed on a thread of their own while the tables are built.
+class LargeDocument : public Reader {
+ protected:
+  // `root` holding copies of `pieces` in turn until the document passes `size` bytes; `expected` gets the dump
+  // the same pieces give when each is loaded alone, as small documents are.
+  std::string repeat(const std::vector<std::string>& pieces, size_t size, std::string* expected = nullptr) {
+    std::vector<std::string> shapes;
+    for (const std::string& piece : pieces) shapes.push_back(load(piece));
+    std::string xml = "<root>";
+    if (expected) *expected = R"({[0]="root")";
+    for (size_t i = 0; xml.size() < size; ++i) {
+      xml += pieces[i % pieces.size()];
+      if (expected) *expected += "," + shapes[i % pieces.size()];
+    }
+    if (expected) *expected += "}";
+    return xml + "</root>";
+  }
+};
+
+TEST_F(LargeDocument, GivesTheTablesItsPartsGiveAlone) {
+  const std::vector<std::string> pieces = {
+      R"(<actor name="a&amp;b" x="10" tag="&lt;hero&gt;"><behavior type="move"/><text>says &lt;hi&gt;</text></actor>)",
+      "<s>t<u/>u</s>",
+      "<e/>",
+      "<t> </t>",
+      "<c><![CDATA[<x>&amp;]]> and &#65;</c>",
+      "<n><n><n k=\"v\">deep</n></n></n>",
+      "<long>" + std::string(70000, 'x') + "</long>",  // one text longer than a whole batch
+  };
+  std::string expected;
+  std::string xml = repeat(pieces, size_t(3) << 20, &expected);
+  EXPECT_EQ(load(xml), expected);
+}
+
+TEST_F(LargeDocument, ErrorsAndWarningsKeepTheirOrder) {
+  std::string xml = repeat({R"(<s n="1">text</s>)"}, size_t(1) << 20);
+  xml.insert(xml.size() - std::string("</root>").size(), nested(101) + "<a><b></a>");
+  log.clear();
+  EXPECT_EQ(load(xml), "nil");
+  ASSERT_GE(log.lines().size(), 3u) << log.text();
+  EXPECT_NE(log.lines()[0].find("levels( 100 )"), std::string::npos) << log.lines()[0];
+  EXPECT_NE(log.lines()[1].find("levels( 101 )"), std::string::npos) << log.lines()[1];
+  EXPECT_EQ(log.lines()[2].rfind("Error Parsing <string> ", 0), 0u) << log.lines()[2];
+  EXPECT_NE(log.lines()[2].find("mismatch"), std::string::npos) << log.lines()[2];
+}
+
+TEST_F(LargeDocument, AStackThatCannotGrowEndsTheLoadWhereItFailed) {
+  // The script stack is all but full, so the tables stop at a shallow depth; the malformed tail that the parse
+  // would reach later must not be reported, as the parse ends there.
+  std::string xml = repeat({"<s>text</s>"}, size_t(2) << 20);
+  xml.insert(std::string("<root>").size(), nested(40));
+  xml.insert(xml.size() - std::string("</root>").size(), "<a><b></a>");
+  lua_State* L = engine.L();
+  int top = lua_gettop(L);
+  const int filled = 7990 - top;
+  ASSERT_TRUE(lua_checkstack(L, filled));
+  for (int i = 0; i < filled; ++i) lua_pushboolean(L, 1);
+  log.clear();
+  EXPECT_FALSE(PGFLoadString(L, xml.data(), xml.size()));
+  EXPECT_EQ(lua_gettop(L), top + filled);
+  EXPECT_FALSE(log.contains("Error Parsing")) << log.text();
+  lua_settop(L, top);
+
+  // With room on the stack the same load reaches the tail.
+  EXPECT_EQ(load(xml), "nil");
+  EXPECT_TRUE(log.contains("Error Parsing <string> ")) << log.text();
 }
 
 class FileReader : public Reader {

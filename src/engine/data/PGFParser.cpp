@@ -2,7 +2,6 @@
 
 #include <lua.hpp>
 
-#include <cstring>
 #include <string>
 
 #include "ZRLog.h"
@@ -13,28 +12,16 @@ namespace {
 constexpr char kAmpersandReference[] = "&#38;";
 constexpr size_t kAmpersandReferenceLength = sizeof kAmpersandReference - 1;
 
-// Writes `value` into `out` with every "&#38;" turned back into "&" (the first one at `first`); libxml2's own
-// buffer is never written to.
-void decodeAmpersands(const char* value, const char* first, std::string& out) {
-  out.assign(value, first);
-  const char* rest = first;
-  for (const char* found = first; found; found = strstr(rest, kAmpersandReference)) {
-    out.append(rest, found).push_back('&');
-    rest = found + kAmpersandReferenceLength;
-  }
-  out.append(rest);
-}
-
 }  // namespace
 
 PGFParser::PGFParser(lua_State* L) : m_L(L) { m_nextChild.reserve(kExpectedDepth); }
 
-bool PGFParser::pushElement(const char* name, int attributeCount) {
+bool PGFParser::pushElement(std::string_view name, int attributeCount) {
   if (!lua_checkstack(m_L, 3)) return false;
   // Room for the name and the text at 0 and 1 and for exactly the attributes: filling the table never resizes
   // it, and large documents take no more memory than they need.
   lua_createtable(m_L, 1, attributeCount);
-  lua_pushstring(m_L, name);
+  lua_pushlstring(m_L, name.data(), name.size());
   lua_rawseti(m_L, -2, 0);
   if (m_nextChild.size() == m_warnDepth) {
     LOGI("WARNING! stack size has grown past expected levels( %zu )", m_warnDepth);
@@ -51,14 +38,26 @@ void PGFParser::popElement() {
   lua_rawseti(m_L, -2, m_nextChild.back()++);
 }
 
-void PGFParser::setAttribute(const char* name, const char* value) {
-  lua_pushstring(m_L, name);
-  if (const char* first = strstr(value, kAmpersandReference)) {
-    decodeAmpersands(value, first, m_scratch);
-    lua_pushlstring(m_L, m_scratch.data(), m_scratch.size());
-  } else {
-    lua_pushstring(m_L, value);
+std::string_view PGFParser::decodeAttributeValue(std::string_view value, std::string& scratch) {
+  size_t found = value.find(kAmpersandReference);
+  if (found == std::string_view::npos) return value;
+  scratch.assign(value.data(), found);
+  size_t rest = found;
+  for (; found != std::string_view::npos; found = value.find(kAmpersandReference, rest)) {
+    scratch.append(value.data() + rest, found - rest).push_back('&');
+    rest = found + kAmpersandReferenceLength;
   }
+  scratch.append(value.data() + rest, value.size() - rest);
+  return scratch;
+}
+
+void PGFParser::setAttribute(std::string_view name, std::string_view value) {
+  setDecodedAttribute(name, decodeAttributeValue(value, m_scratch));
+}
+
+void PGFParser::setDecodedAttribute(std::string_view name, std::string_view value) {
+  lua_pushlstring(m_L, name.data(), name.size());
+  lua_pushlstring(m_L, value.data(), value.size());
   lua_rawset(m_L, -3);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct lua_State;
@@ -25,10 +26,16 @@ class PGFParser {
 
  protected:
   // Opens an element's table, sized for `attributeCount` attributes; false when the Lua stack cannot grow.
-  bool pushElement(const char* name, int attributeCount = 0);
+  bool pushElement(std::string_view name, int attributeCount = 0);
   // Closes the current element: stores its table in its parent, or leaves the root's table on the stack.
   void popElement();
-  void setAttribute(const char* name, const char* value);
+  // `value` as libxml2's SAX1 interface hands it over: every "&#38;" in it stands for "&".
+  void setAttribute(std::string_view name, std::string_view value);
+  // `value` as decodeAttributeValue gave it.
+  void setDecodedAttribute(std::string_view name, std::string_view value);
+  // `value` with every "&#38;" turned back into "&": `value` itself when it holds none, else the text written into
+  // `scratch`. libxml2's own buffer is never written to.
+  static std::string_view decodeAttributeValue(std::string_view value, std::string& scratch);
   void setTextValue(const char* text, size_t length);
   // True when the current element has at least one child.
   bool hasChildren() const { return !m_nextChild.empty() && m_nextChild.back() != 1; }
