@@ -290,6 +290,9 @@ void Overlay::draw(int pixelWidth, int pixelHeight, float scale) {
   drawTree(painter, *m_root, Affine{}, 1.0f);
   for (const Entry& entry : m_entries) drawTree(painter, *entry.view, Affine{}, 1.0f);
   m_renderer->end();
+  std::vector<std::function<void()>> drawn;
+  drawn.swap(m_afterDraw);
+  for (const auto& run : drawn) run();
 }
 
 void Overlay::keepFrame(int pixelWidth, int pixelHeight) {

@@ -102,6 +102,8 @@ class Overlay {
   // Draws the root view's children, the screens and the alerts into the bound framebuffer (pixelWidth ×
   // pixelHeight, `scale` pixels per point), after the game's frame.
   void draw(int pixelWidth, int pixelHeight, float scale);
+  // Runs `drawn` once, at the end of the next draw() that draws anything.
+  void whenNextDrawn(std::function<void()> drawn) { m_afterDraw.push_back(std::move(drawn)); }
   // Whether draw() would draw anything: a screen or an alert, or a shown view in the root layer.
   bool showsAnything() const { return !nothingShown(); }
 
@@ -139,6 +141,7 @@ class Overlay {
   std::map<TouchId, Route> m_routes;
   std::weak_ptr<TextView> m_keyboardFocus;
   std::vector<std::function<void()>> m_pending;  // ends to report at the next advance
+  std::vector<std::function<void()>> m_afterDraw;  // to run after the next draw that draws
   float m_scale = 1.0f;
   std::unique_ptr<Renderer> m_renderer;
   std::shared_ptr<Texture> m_keptFrame;

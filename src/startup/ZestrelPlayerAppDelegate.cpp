@@ -129,8 +129,14 @@ void ZestrelPlayerAppDelegate::startStartupView() {
         if (auto alive = self.lock()) (*alive)->setIntroFinished(true);
       },
       *m_services.shell.loop, *m_services.shell.center);
-  overlay.present(m_startUpViewController->view(), false, [self] {
-    if (auto alive = self.lock()) (*alive)->startupFinished();
+  // The screen is up once a frame showing it has been presented (the first tick only sets up the framebuffer):
+  // the load then runs behind it rather than before its first frame.
+  overlay.present(m_startUpViewController->view(), false, [self, &overlay] {
+    overlay.whenNextDrawn([self] {
+      zrplatform::mainQueue().post([self] {
+        if (auto alive = self.lock()) (*alive)->startupFinished();
+      });
+    });
   });
 }
 
