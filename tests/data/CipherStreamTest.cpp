@@ -51,7 +51,12 @@ TEST(ZRCipherStream, ReadersTakeTheOutputAsItIsReady) {
   for (size_t ready = 1000; ready < plain.size(); ready += 300001) {
     ASSERT_TRUE(stream.waitFor(ready));
     ASSERT_EQ(std::memcmp(stream.output(), plain.data(), ready), 0) << ready;
+    const size_t known = stream.readyLength();
+    ASSERT_GE(known, ready);
+    ASSERT_EQ(std::memcmp(stream.output(), plain.data(), known), 0) << known;
   }
+  ASSERT_TRUE(stream.waitFor(plain.size()));
+  EXPECT_EQ(stream.readyLength(), plain.size());
   // A stream left before its end stops its helpers.
   ZRCipherStream left(enciphered.get(), plain.size(), kKey.data(), ZRCipherStream::Decipher);
   ASSERT_TRUE(left.waitFor(16));

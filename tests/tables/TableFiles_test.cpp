@@ -333,6 +333,45 @@ TEST(TableFileReader, LargeEncipheredFilesReportTheLineOfTheirTrimmedText) {
   EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(streamed.loadTable(u16(path))); }), expected);
 }
 
+// Columns are read as soon as the next one begins, while the rest of the file is parsed. Whatever the file holds
+// after them, the enciphered load ends as loading the same text from a buffer does, and a refused file leaves the
+// table unchanged.
+TEST(TableFileReader, LargeEncipheredFilesLoadAsTheirText) {
+  TempDir dir;
+  const std::string plain = mirror(largeTable()->getFileStream());
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = plain;
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const size_t lastColumn = plain.rfind("<column ");
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"version 0, whose columns are upgraded", replaced("version=\"1.000000\"", "version=\"0.5\"")},
+      {"a column that cannot be made, after the others",
+       plain.substr(0, lastColumn) + "<column id=\"9\" type=\"-1\">1,2</column>\n" + plain.substr(lastColumn)},
+      {"text after a deeper column, which joins the column before it",
+       plain.substr(0, lastColumn) + "<x><column type=\"2\">5</column>,7</x>" + plain.substr(lastColumn)},
+      {"rows after the columns", replaced("</columns>", "</columns><rows><row id=\"3\" name=\"late\"/></rows>")},
+      {"no end", plain.substr(0, plain.rfind("</columns>"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRTable expected;
+    expected.setTableName(u16("before"));
+    ZRTable loaded;
+    loaded.setTableName(u16("before"));
+    bool loadedFromBuffer = false;
+    stdoutOf([&] { loadedFromBuffer = expected.loadTableWithBuffer(u16(c.text)); });
+    std::string path = dir.write("large.table", encipher(c.text));
+    stdoutOf([&] { EXPECT_EQ(loaded.loadTable(u16(path)), loadedFromBuffer); });
+    EXPECT_EQ(describe(loaded), describe(expected));
+  }
+}
+
 TEST(TableFileReader, PlainFileEndsAtItsFirstZeroByte) {
   TempDir dir;
   std::string golden = readFile(zrtest::fixturePath("tables/golden.xml"));

@@ -129,4 +129,10 @@ bool ZRCipherStream::waitFor(size_t bytes) {
   return true;
 }
 
+size_t ZRCipherStream::readyLength() {
+  if (!ok()) return 0;
+  while (m_readyPieces < m_pieces && m_states[m_readyPieces].load(std::memory_order_acquire) == Done) ++m_readyPieces;
+  return std::min(m_readyPieces * kPieceBytes, m_length);
+}
+
 uint8_t* ZRCipherStream::release() { return waitFor(m_length) ? m_output.release() : nullptr; }

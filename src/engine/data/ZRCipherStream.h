@@ -38,6 +38,8 @@ class ZRCipherStream {
   // Returns once the first `bytes` bytes (at most the length) are ready, working on pieces meanwhile rather than
   // wait for a helper; false, with a log line, when the cipher failed on a piece.
   bool waitFor(size_t bytes);
+  // How many bytes from the start are ready now, without waiting or working on a piece.
+  size_t readyLength();
   // The whole result, which the caller frees with free(); null when it failed.
   uint8_t* release();
 

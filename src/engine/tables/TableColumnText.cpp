@@ -48,12 +48,16 @@ const char* findCommaOrBackslash(const char* p, const char* end) {
   return p;
 }
 
+// The number of bytes of `bits` whose high bit is set, when no other bit is: one multiply, where std::popcount
+// without the instruction would be a library call.
+size_t highBitCount(uint64_t bits) { return static_cast<size_t>(((bits >> 7) * kOnes) >> 56); }
+
 // One more than the commas in the text: at least the number of cells it holds.
 size_t mostCells(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   size_t commas = 0;
-  for (; end - p >= 8; p += 8) commas += static_cast<size_t>(std::popcount(bytesEqual(loadWord(p), ',')));
+  for (; end - p >= 8; p += 8) commas += highBitCount(bytesEqual(loadWord(p), ','));
   return commas + static_cast<size_t>(std::count(p, end, ',')) + 1;
 }
 

@@ -24,6 +24,8 @@ class ColumnCells {
   // Gives the cells to `column` as readColumnText would set them; false, leaving the column as it is, when the
   // column is not of the type the cells were read for.
   bool moveInto(TableColumn& column);
+  // Whether cells were read (a default-made ColumnCells holds none).
+  bool isRead() const { return m_type != ColumnType::Undefined; }
 
  private:
   ColumnType m_type = ColumnType::Undefined;

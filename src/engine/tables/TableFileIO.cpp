@@ -1,6 +1,7 @@
 #include "TableFileIO.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,7 +64,13 @@ fs::path resolved(const fs::path& path) {
 std::optional<std::string> readFileBytes(const char* path) {
   std::unique_ptr<FILE, FileCloser> file(zr_fopen(path, "rb"));
   if (!file) return std::nullopt;
+  // A regular file is read straight into storage of its size, then on in pieces in case it has grown meanwhile.
   std::string bytes;
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    bytes.resize(static_cast<size_t>(status.st_size));
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), file.get()));
+  }
   char buffer[1 << 16];
   size_t got = 0;
   while ((got = fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);

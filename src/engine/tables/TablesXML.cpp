@@ -97,6 +97,7 @@ void TablesXML::startElement(const char* name, const char** attributes) {
     m_table.rows.emplace_back();
     applyAttributes(m_table.rows.back(), attributes);
   } else if (m_depth == kRowAndColumnDepth && m_currentTag == TAG_COLUMN) {
+    if (m_columnListener && !m_table.columns.empty()) m_columnListener(m_table.columns.size() - 1, m_table.columns.back());
     m_table.columns.emplace_back();
     applyAttributes(m_table.columns.back(), attributes);
   }
@@ -113,7 +114,7 @@ void TablesXML::characterData(const char* text, int length) {
 // Files of version 0 (0 ≤ version < 1) with at least one column are upgraded; a failure there is reported and the
 // record is used as it stands.
 void TablesXML::ConvertDataByVersion() {
-  if (m_table.columns.empty() || !(m_table.version >= 0.0 && m_table.version < 1.0)) return;
+  if (m_table.columns.empty() || !upgradesVersion()) return;
   try {
     m_converters.front()->convert(m_table);
   } catch (const std::exception&) {

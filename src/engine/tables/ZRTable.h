@@ -14,6 +14,7 @@
 
 #include "IZRTable.h"
 #include "TableCallback.h"
+#include "TableColumnText.h"
 #include "TableColumns.h"
 
 class IZRTableParser;
@@ -123,8 +124,9 @@ class ZRTable : public IZRTable {
   // The table file reader and writer (`TablesXML`) and the steps between it and a table; defined with the table
   // file format.
   static IZRTableParser* createParser();
-  // Builds the table from the parser's record, taking texts out of it: the parser is not read again.
-  bool createTable(IZRTableParser* parser);
+  // Builds the table from the parser's record, taking texts out of it: the parser is not read again. `cells` may
+  // hold columns' cells already read from the record (by column index); the others are read here.
+  bool createTable(IZRTableParser* parser, std::vector<zr::tables::ColumnCells> cells = {});
   void initTableParser(IZRTableParser* parser, bool json);
 
  protected:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ColumnCellsReader.h"
 #include "TableColumnText.h"
 #include "TableFileIO.h"
 #include "TableUtil.h"
@@ -64,17 +65,46 @@ ColumnType columnTypeMadeFor(const Column& record) {
 // Below this much column text, one thread reads every column: starting others would cost more than they save.
 constexpr size_t kParallelText = size_t(256) << 10;
 
-// The cells of every column record, read side by side on several threads for large files. Only the records are
-// read, and the columns they become are made afterwards in file order, so whatever a column's addition reports
-// to the scripts sees the table exactly as a reading column by column would leave it.
-std::vector<zr::tables::ColumnCells> readColumnCells(const Columns& columns) {
+ColumnType cellTypeFor(const Column& record) { return madeColumnType(columnTypeMadeFor(record)); }
+
+// The cells of every column record not read yet, read side by side on several threads for large files. Only the
+// records are read, and the columns they become are made afterwards in file order, so whatever a column's addition
+// reports to the scripts sees the table exactly as a reading column by column would leave it.
+void readColumnCells(const Columns& columns, std::vector<zr::tables::ColumnCells>& cells) {
+  cells.resize(columns.size());
+  std::vector<size_t> unread;
   size_t text = 0;
-  for (const Column& column : columns) text += column.text.size();
-  std::vector<zr::tables::ColumnCells> cells(columns.size());
-  zr::parallelFor(columns.size(), text < kParallelText ? 1 : zr::parallelThreads(), [&](size_t j) {
-    cells[j] = zr::tables::ColumnCells(madeColumnType(columnTypeMadeFor(columns[j])), columns[j].text);
+  for (size_t j = 0; j < columns.size(); ++j) {
+    if (cells[j].isRead()) continue;
+    unread.push_back(j);
+    text += columns[j].text.size();
+  }
+  zr::parallelFor(unread.size(), text < kParallelText ? 1 : zr::parallelThreads(), [&](size_t i) {
+    const size_t j = unread[i];
+    cells[j] = zr::tables::ColumnCells(cellTypeFor(columns[j]), columns[j].text);
   });
-  return cells;
+}
+
+// Each complete column record's text goes to the reader, whose helpers read its cells while the parse goes on.
+// Records of a version that is upgraded after reading keep their texts for the upgrade, as do those that cannot
+// become columns.
+void readCellsBesideParse(TablesXML& parser, zr::tables::ColumnCellsReader& reader) {
+  parser.setColumnListener([&parser, &reader](size_t index, Column& column) {
+    if (parser.upgradesVersion() || static_cast<int32_t>(column.type) < 0) return;
+    reader.add(index, cellTypeFor(column), std::move(column.text));
+  });
+}
+
+// The first zero byte in [from, to), or `to`.
+size_t zeroOrEnd(const char* text, size_t from, size_t to) {
+  const void* zero = memchr(text + from, 0, to - from);
+  return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : to;
+}
+
+// `end` moved back past trailing white space, no further than `keep`.
+size_t trimmedEnd(const char* text, size_t end, size_t keep) {
+  while (end > keep && isTrailingSpace(text[end - 1])) --end;
+  return end;
 }
 
 }  // namespace
@@ -100,33 +130,39 @@ bool ZRTable::loadTable(const utf16& path) {
   std::unique_ptr<uint8_t, FreeDeleter> plain(ZRCrypto::decrypt(bytes->data(), bytes->size()));
   if (!plain) return false;
   const char* text = reinterpret_cast<const char*>(plain.get());
-  size_t length = strlen(text);
-  while (length > 0 && isTrailingSpace(text[length - 1])) --length;
-  return loadText(text, length);
+  return loadText(text, trimmedEnd(text, strlen(text), 0));
 }
 
-// Parses the plaintext piece by piece while the rest is still being deciphered. What the parser is given is the
-// plaintext up to its first zero byte without its trailing white space: white space is passed on only once text
-// follows it.
+// Parses the plaintext piece by piece while the rest is still being deciphered, and reads each complete column's
+// cells beside the parse. Once the whole plaintext is ready, the rest goes to the parser as its final piece: expat
+// counts lines over every piece it is given but the final one. What the parser is given is the plaintext up to its
+// first zero byte without its trailing white space: white space is passed on only once text follows it.
 bool ZRTable::loadDeciphering(const std::string& ciphertext) {
   ZRCipherStream plain(ciphertext.data(), ciphertext.size(), ZRCrypto::getGameKey(), ZRCipherStream::Decipher);
   if (!plain.ok()) return false;
   TablesXML parser;
   if (!parser.beginReading()) return false;
+  zr::tables::ColumnCellsReader reader;
+  readCellsBesideParse(parser, reader);
   const char* text = reinterpret_cast<const char*>(plain.output());
   size_t end = plain.length();  // moved to the first zero byte once it is seen
+  size_t ready = 0;             // bytes looked through for a zero byte
   size_t given = 0;             // bytes handed to the parser
-  for (size_t ready = 0; ready < end;) {
+  while (ready < end && plain.readyLength() < end) {
     size_t next = std::min(end, ready + kReadPiece);
     if (!plain.waitFor(next)) return false;
-    if (const void* zero = memchr(text + ready, 0, next - ready)) end = next = static_cast<const char*>(zero) - text;
-    ready = next;
-    size_t upTo = ready;
-    while (upTo > given && isTrailingSpace(text[upTo - 1])) --upTo;
+    ready = zeroOrEnd(text, ready, next);
+    if (ready < next) end = ready;
+    size_t upTo = trimmedEnd(text, ready, given);
     if (upTo > given && !parser.readPiece(text + given, static_cast<int>(upTo - given), false)) return false;
     given = std::max(given, upTo);
   }
-  return parser.readPiece(text + given, 0, true) && countsFitText(parser.getTable(), given) && createTable(&parser);
+  if (!plain.waitFor(end)) return false;
+  const size_t last = trimmedEnd(text, zeroOrEnd(text, ready, end), given);
+  if (!parser.readPiece(text + given, static_cast<int>(last - given), true) || !countsFitText(parser.getTable(), last))
+    return false;
+  std::vector<zr::tables::ColumnCells> cells = reader.finish(parser.getTable().columns);
+  return createTable(&parser, std::move(cells));
 }
 
 bool ZRTable::loadUnecryptedTable(const utf16& path) {
@@ -210,7 +246,7 @@ void ZRTable::initTableParser(IZRTableParser* parser, bool json) {
 // Every column record is checked before the table changes, so a file that cannot be loaded leaves it as it was.
 // Operations called through the virtual table may be reported to the scripts, which may change the table
 // meanwhile: the column just added is looked up again, and the build stops if the table no longer has its shape.
-bool ZRTable::createTable(IZRTableParser* parser) {
+bool ZRTable::createTable(IZRTableParser* parser, std::vector<zr::tables::ColumnCells> cells) {
   if (!parser) return false;
   Table& record = parser->getTable();  // the parser is not used again: row names are moved out of it
   for (const Column& column : record.columns) {
@@ -231,7 +267,7 @@ bool ZRTable::createTable(IZRTableParser* parser) {
   }
   // Files list their rows in ascending order, which the hint at the end makes cheap to insert.
   for (Row& row : record.rows) m_rowTitles.insert_or_assign(m_rowTitles.end(), row.id, std::move(row.name));
-  std::vector<zr::tables::ColumnCells> cells = readColumnCells(record.columns);
+  readColumnCells(record.columns, cells);
   for (size_t j = 0; j < record.columns.size(); ++j) {
     const Column& source = record.columns[j];
     const int index = static_cast<int>(j);
