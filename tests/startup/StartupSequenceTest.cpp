@@ -83,7 +83,10 @@ TEST(StartGate, TheGameStartsOnceOnTheLaterOfTheLoadAndTheStartUpScreen) {
     bool introFirst;  // the start-up screen is done before the load has run
     uint64_t startTick;
     int offers;  // the start-up offer is made only when the screen ends last
-  } rows[] = {{"load first", false, 300, 1}, {"start-up screen first", true, 1, 0}};
+  } rows[] = {{"load first", false, 300, 1},
+              // The load runs once a frame showing the start-up screen has been presented: the first tick only sets
+              // up the framebuffer, the second draws the screen, and the game shows at the third.
+              {"start-up screen first", true, 3, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Startup s;
