@@ -1,4 +1,5 @@
-// Music files, streamed by the music manager's FFmpeg decoder into 16-bit PCM of the first frame's layout.
+// Music files, streamed by the music manager's decoders (vorbisfile for Ogg Vorbis, FFmpeg for the rest) into 16-bit
+// PCM of one layout.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
-// Every other sound file, decoded by the audio converter (FFmpeg) into 16-bit mono.
+// Every other sound file, decoded by the audio converter (libsndfile for linear PCM, FFmpeg for the rest) into
+// 16-bit mono.
 #include <cstddef>
 #include <cstdint>
 

@@ -96,6 +96,24 @@ TEST(MusicDecoder, AStreamThatChangesFormatPlaysOnInItsFirstFormat) {
   EXPECT_NEAR(frequencyOf(pcm, 1, 22050), 441.0, 10.0);
 }
 
+// A chain whose links share one layout plays every link, from the start again after a rewind.
+TEST(MusicDecoder, AChainedStreamOfOneFormatPlaysEveryLink) {
+  zrtest::TempDir dir;
+  std::string first = (dir.path() / "first.ogg").string(), second = (dir.path() / "second.ogg").string();
+  zrtest::writeOggVorbis(first, 2, 22050, zrtest::sine(2205, 2, 22050, 441.0, 0.5));
+  zrtest::writeOggVorbis(second, 2, 22050, zrtest::sine(3307, 2, 22050, 441.0, 0.5), 2);
+  std::string path = dir.write("chained.ogg", zrtest::readFile(first) + zrtest::readFile(second));
+  auto decoder = ZRMusicDecoder::open(path, nullptr);
+  ASSERT_NE(decoder, nullptr);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<int16_t> pcm = decodeAll(*decoder);
+    EXPECT_EQ(decoder->channels(), 2);
+    EXPECT_EQ(pcm.size(), (2205u + 3307u) * 2) << "pass " << pass;
+    EXPECT_NEAR(frequencyOf(pcm, 2, 22050), 441.0, 10.0);
+    ASSERT_TRUE(decoder->rewind());
+  }
+}
+
 TEST(MusicDecoder, FilesThatHoldNoAudioAreRefusedWithAReason) {
   zrtest::TempDir dir;
   const std::pair<const char*, std::string> cases[] = {

@@ -1,9 +1,12 @@
 // The audio converter: any file FFmpeg decodes, of one or two channels, becomes 16-bit mono PCM at the file's
 // sample rate (stereo mixed down as the mean of both channels), however its frames change format on the way.
+// Linear-PCM files libsndfile reads (WAV, AIFF and the like) are mixed down the same way without FFmpeg, which is
+// loaded only for the encodings that need it.
 #include <string>
 #include <vector>
 
 #include "SGSoundDecoding.h"
+#include "SGSoundFile.h"
 #include "ZRFFmpeg.h"
 #include "ZRFrameConverter.h"
 #include "ZRLog.h"
@@ -58,7 +61,32 @@ bool drainFrames(AVCodecContext* codec, AVFrame* frame, MonoCollector* collector
   }
 }
 
-bool decodeToMono16(const char* path, const char* container, std::vector<int16_t>* samples, int* rate) {
+// Reads a linear-PCM file of one or two channels into 16-bit mono; false, reading nothing, for any other file.
+bool readLinearPCMToMono16(const char* path, std::vector<int16_t>* samples, int* rate) {
+  SF_INFO info{};
+  SGSoundFile file(sf_open(path, SFM_READ, &info));
+  if (!file || SGLinearPCMBits(info.format) == 0 || info.channels < 1 || info.channels > 2 || info.samplerate <= 0 ||
+      info.samplerate > kSGHighestSampleRate)
+    return false;
+  sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);  // floating-point peaks past full scale clip, not wrap
+  constexpr sf_count_t kFrames = 4096;
+  std::vector<int16_t> piece(static_cast<size_t>(kFrames * info.channels));
+  std::vector<int16_t> mono;
+  while (sf_count_t got = sf_readf_short(file.get(), piece.data(), kFrames)) {
+    if (info.channels == 1) {
+      mono.insert(mono.end(), piece.begin(), piece.begin() + got);
+      continue;
+    }
+    for (sf_count_t i = 0; i < got; ++i)  // the mean, rounded half up
+      mono.push_back(static_cast<int16_t>((piece[2 * i] + piece[2 * i + 1] + 1) >> 1));
+  }
+  if (mono.empty()) return false;
+  *samples = std::move(mono);
+  *rate = info.samplerate;
+  return true;
+}
+
+bool decodeWithFFmpeg(const char* path, const char* container, std::vector<int16_t>* samples, int* rate) {
   std::string why;
   if (!ZRFFmpegLoad(&why)) {
     LOGI("ExtAudioFileToOpenAL: %s", why.c_str());
@@ -110,7 +138,9 @@ bool decodeToMono16(const char* path, const char* container, std::vector<int16_t
 SGBufferNames ExtAudioFileToOpenAL(const char* path, const char* container) {
   std::vector<int16_t> samples;
   int rate = 0;
-  if (!decodeToMono16(path, container, &samples, &rate)) return nullptr;
+  // A container named by the caller is read as that container only: FFmpeg's to open.
+  const bool read = !container && readLinearPCMToMono16(path, &samples, &rate);
+  if (!read && !decodeWithFFmpeg(path, container, &samples, &rate)) return nullptr;
   return SGUploadPCM(AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)), rate,
                      "ExtAudioFileToOpenAL: alBufferData");
 }

@@ -1,47 +1,17 @@
 // Linear-PCM CAF sounds, read with libsndfile and handed to OpenAL as they lie in the file.
-#include <sndfile.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SGCAFHeader.h"
+#include "SGSoundFile.h"
 #include "SGSoundDecoding.h"
 #include "ZRLog.h"
 
 namespace {
 
-struct SoundFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
-// Bits of one linear-PCM sample, or 0 for other encodings.
-int linearPCMBits(int format) {
-  switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-      return 8;
-    case SF_FORMAT_PCM_16:
-      return 16;
-    case SF_FORMAT_PCM_24:
-      return 24;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-      return 32;
-    case SF_FORMAT_DOUBLE:
-      return 64;
-    default:
-      return 0;
-  }
-}
-
-bool isFloatingPoint(int format) {
-  int encoding = format & SF_FORMAT_SUBMASK;
-  return encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
-}
-
 ALenum openALFormat(int bits, int channels, int format) {
-  if (isFloatingPoint(format) || channels < 1 || channels > 2) return AL_NONE;
+  if (SGIsFloatingPoint(format) || channels < 1 || channels > 2) return AL_NONE;
   if (bits == 16) return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
   if (bits == 8) return channels == 1 ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
   return AL_NONE;
@@ -60,9 +30,9 @@ SGBufferNames CAFToOpenAL(const char* path) {
   // as a CAF file still: nothing else may claim the bytes once the header has been checked.
   if (!header.isLinearPCM()) return ExtAudioFileToOpenAL(path, "caf");
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(path, SFM_READ, &info));
+  SGSoundFile file(sf_open(path, SFM_READ, &info));
   if (!file) return ExtAudioFileToOpenAL(path, "caf");
-  int bits = linearPCMBits(info.format);
+  int bits = SGLinearPCMBits(info.format);
   if (bits == 0) {
     file.reset();
     return ExtAudioFileToOpenAL(path, "caf");
@@ -71,7 +41,7 @@ SGBufferNames CAFToOpenAL(const char* path) {
   ALenum format = openALFormat(bits, info.channels, info.format);
   if ((bigEndian && bits > 8) || format == AL_NONE) {
     LOGE("SGSound", "%s: %d-bit %s-endian %s PCM in %d channels cannot be played", path, bits,
-         bigEndian ? "big" : "little", isFloatingPoint(info.format) ? "floating-point" : "integer", info.channels);
+         bigEndian ? "big" : "little", SGIsFloatingPoint(info.format) ? "floating-point" : "integer", info.channels);
     return nullptr;
   }
   sf_count_t bytes = info.frames * info.channels * (bits / 8);
