@@ -84,18 +84,19 @@ constexpr const char* kSlotFacts = "scenegraph.slotFacts";
 //    arrays that follow the nodes' order rather than hashing the handle: a frame that sets every sprite walks
 //    memory mostly in order. A kept table of another serial belongs to a node that had the slot before and is
 //    made again; until then it stays kept, so they number at most the slots times the port names looked up. The
-//    lookup also notes the port table it gave last, with the slot's node, address and serial (weakly, so the note
-//    keeps no table alive); the serial is the handle's, so a slot another node has taken since names nothing.
+//    lookup also notes the port table it gave last, with its port id and the slot's node address and serial; the
+//    serial is the handle's, so a slot another node has taken since names nothing.
 //  - "setValue" of port tables hands a number set on the port table the last lookup gave, the common
 //    node.x:setValue(5) of every frame, to a native function called through the FFI with that node's address and
-//    serial: the JIT compiles the call into the script's own code, which it cannot do for a C function, nor for
+//    serial and the port id, all from the lookup's note, so the port table itself is read no further than its
+//    metatable: the JIT compiles the call into the script's own code, which it cannot do for a C function, nor for
 //    the port table's light userdata. Whatever that function leaves (a port of text, a node that is gone) and any
 //    other value but a table goes to the C function that marks or the one that stores, with the port table's two
 //    fields unpacked; a table value means a connection, left to the C function of the port metatable.
 const char* const kScriptSideSource = R"lua(
   local names, portMT, slotFacts, pairs, setmetatable, getmetatable, rawget, type, tonumber, ffi, numberSetter,
     makePort, handleFacts = ...
-  local last = setmetatable({}, { __mode = "k" })
+  local last = {}
   local setNumber = ffi and ffi.cast("int32_t (*)(double, double, double, double, int32_t)", numberSetter)
   if ffi then
     local handleBlock = ffi.typeof("const struct { const void* node; uint64_t serial; int32_t slot; } *")
@@ -124,21 +125,19 @@ const char* const kScriptSideSource = R"lua(
         end
         kept[at], kept[at + 1] = port, serial
       end
-      last.port, last.node, last.address, last.serial =
-        port, rawget(slotFacts, facts + 1), rawget(slotFacts, facts + 2), serial
+      last.port, last.id, last.address, last.serial = port, id, rawget(slotFacts, facts + 2), serial
       return port
     end
   end
   local function setValueOver(generic, marking, storing)
     return function(port, value, notify)
       if type(port) ~= "table" or type(value) == "table" then return generic(port, value, notify) end
-      local node, id = rawget(port, 1), rawget(port, 2)
-      if setNumber and type(value) == "number" and type(id) == "number" and port == last.port and node == last.node
-          and setNumber(last.address, last.serial, id, value, notify and 1 or 0) ~= 0 then
+      if setNumber and type(value) == "number" and port == last.port
+          and setNumber(last.address, last.serial, last.id, value, notify and 1 or 0) ~= 0 then
         return
       end
       local set = notify and marking or storing
-      return set(node, id, value)
+      return set(rawget(port, 1), rawget(port, 2), value)
     end
   end
   return lookupFor, setValueOver
