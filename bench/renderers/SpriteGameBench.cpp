@@ -39,12 +39,12 @@ constexpr double kSetsGoalMilliseconds = 1.0;
 constexpr double kBaselineGoal = 1.2;
 constexpr double kBeforeGoal = 0.6;
 // The 5,000-sprite frame through the player's path before the render manager streamed its vertices and merged its
-// draws, and before the script's sets went through the FFI: main at 704570e, this benchmark, on an 8-core machine
-// shared with other work, Mesa llvmpipe. The time depends on how busy the machine is, so the frame is also given as
-// a multiple of the fewest-GL-calls frame measured beside it (median of four interleaved runs), which the
-// comparison below uses.
-constexpr double kBeforeMilliseconds5000 = 29.3;
-constexpr double kBeforeOverBaseline5000 = 1.48;
+// draws, and before the script's sets went through the FFI: main at 704570e built with this benchmark, on an idle
+// 8-core machine, Mesa llvmpipe, the median of four runs. The time depends on how busy the machine is, so the frame
+// is also given as a multiple of the fewest-GL-calls frame measured beside it (1.53x to 1.73x in those runs), which
+// the comparison below uses.
+constexpr double kBeforeMilliseconds5000 = 19.4;
+constexpr double kBeforeOverBaseline5000 = 1.65;
 
 // The motion, the same in the script and in the baseline: sprite i (from 0) starts at ((37 i) mod 800,
 // (53 i) mod 600) turned by (11 i) mod 360 degrees, and each frame moves by (1 + i mod 5, 1 + i mod 3) and turns by
@@ -177,11 +177,15 @@ function probeSets(frames)
 end
 )lua";
 
-// The main thread's processor time, in seconds: what the script's own work costs, whatever else the machine runs.
-int benchClock(lua_State* L) {
+// The main thread's processor time, in seconds: what its own work costs, whatever else the machine runs.
+double threadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  lua_pushnumber(L, static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int benchClock(lua_State* L) {
+  lua_pushnumber(L, threadSeconds());
   return 1;
 }
 
@@ -276,21 +280,36 @@ long minorFaults() {
   return usage.ru_minflt;
 }
 
-// Reports the page faults per frame of the frames just timed.
-class FaultCount {
+// The main thread's processor time over every repetition of a benchmark, and its frames.
+struct MainThreadTime {
+  double seconds = 0;
+  long frames = 0;
+  double millisecondsPerFrame() const { return frames > 0 ? seconds * 1000.0 / static_cast<double>(frames) : -1; }
+};
+// By path ("player" or "baseline") and sprite count.
+std::map<std::pair<std::string, int>, MainThreadTime> g_mainThread;
+
+// Reports the page faults per frame of the frames just timed, and adds their main thread's processor time to the
+// benchmark's.
+class FrameCosts {
  public:
-  explicit FaultCount(benchmark::State& state) : m_state(state), m_start(minorFaults()) {}
-  ~FaultCount() {
-    if (m_state.iterations() > 0)
-      m_state.counters["faults/frame"] =
-          static_cast<double>(minorFaults() - m_start) / static_cast<double>(m_state.iterations());
+  FrameCosts(benchmark::State& state, MainThreadTime* total)
+      : m_state(state), m_total(total), m_faults(minorFaults()), m_seconds(threadSeconds()) {}
+  ~FrameCosts() {
+    if (m_state.iterations() == 0) return;
+    m_state.counters["faults/frame"] =
+        static_cast<double>(minorFaults() - m_faults) / static_cast<double>(m_state.iterations());
+    m_total->seconds += threadSeconds() - m_seconds;
+    m_total->frames += static_cast<long>(m_state.iterations());
   }
-  FaultCount(const FaultCount&) = delete;
-  FaultCount& operator=(const FaultCount&) = delete;
+  FrameCosts(const FrameCosts&) = delete;
+  FrameCosts& operator=(const FrameCosts&) = delete;
 
  private:
   benchmark::State& m_state;
-  long m_start;
+  MainThreadTime* m_total;
+  long m_faults;
+  double m_seconds;
 };
 
 Game* g_game = nullptr;
@@ -311,7 +330,7 @@ void ThroughThePlayer(benchmark::State& state, int count) {
   const double renderBefore = g_game->seconds("renderSeconds");
   long frames = 0;
   {
-    FaultCount faults(state);
+    FrameCosts costs(state, &g_mainThread[{"player", count}]);
     for (auto _ : state) {
       g_game->frame();
       ++frames;
@@ -434,7 +453,7 @@ class Baseline {
 void FewestGLCalls(benchmark::State& state, int count) {
   Baseline baseline(count);
   {
-    FaultCount faults(state);
+    FrameCosts costs(state, &g_mainThread[{"baseline", count}]);
     for (auto _ : state) baseline.frame();
   }
   baseline.restore();
@@ -492,10 +511,18 @@ int main(int argc, char** argv) {
            "at most %.1fx: %s\n",
            now5000, nowOverBaseline, kBeforeMilliseconds5000, kBeforeOverBaseline5000, ratio, kBeforeGoal,
            ratio <= kBeforeGoal ? "met" : "NOT met");
-    if (ratio > kBeforeGoal && kBeforeGoal * kBeforeOverBaseline5000 < 1.0)
+    const double playerMain = g_mainThread[{"player", 5000}].millisecondsPerFrame();
+    const double baselineMain = g_mainThread[{"baseline", 5000}].millisecondsPerFrame();
+    if (ratio > kBeforeGoal && kBeforeGoal * kBeforeOverBaseline5000 < 1.0 && playerMain > 0 && baselineMain > 0)
       printf("  measured reason: %.1fx of the frame before is %.2fx the fewest-GL-calls frame, which draws the same "
-             "pixels with one buffer upload and one draw per texture: it asks for a frame faster than that one\n",
-             kBeforeGoal, kBeforeGoal * kBeforeOverBaseline5000);
+             "pixels with one buffer upload and one draw per texture. The software driver rasterizes a frame only "
+             "once its draws are made, and the frame waits for that, so a frame's time is its main thread's work "
+             "followed by the rasterization: the player's main thread works %.2f ms a frame (the script's sets and "
+             "the scene's computation around the same driver calls) and waits %.2f ms, the baseline's works %.2f ms "
+             "and waits %.2f ms. The goal asks the player's frame to beat the baseline's, the same GL work with less "
+             "around it\n",
+             kBeforeGoal, kBeforeGoal * kBeforeOverBaseline5000, playerMain, now5000 - playerMain, baselineMain,
+             baseline5000 - baselineMain);
   }
   if (g_setsMilliseconds >= 0) {
     const bool met = g_setsMilliseconds < kSetsGoalMilliseconds;
