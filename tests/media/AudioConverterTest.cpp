@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(Levels, StereoMixdown,
                                            MixCase{"OneSide", 16384, 0, 0.25}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Floating-point samples past full scale are clipped to it, not wrapped round to the other sign.
+TEST(AudioConverter, FloatingPointPeaksPastFullScaleClip) {
+  zrtest::LoopbackAL loopback(8000);
+  ASSERT_TRUE(loopback.ok());
+  zrtest::TempDir dir;
+  std::string file = (dir.path() / "loud.wav").string();
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr);
+  std::vector<float> samples(800, 1.5f);
+  sf_command(out, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+  ASSERT_EQ(sf_writef_float(out, samples.data(), 800), 800);
+  sf_close(out);
+  SGSound sound;
+  ASSERT_TRUE(sound.loadFromFile(file.c_str()));
+  EXPECT_GT(zrtest::mean(loopback.play(sound.buffers()[0], 400), 100, 400), 0.95);
+}
+
 struct EncodedCase {
   const char* name;
   const char* fileName;

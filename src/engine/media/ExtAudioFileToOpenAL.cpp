@@ -2,6 +2,8 @@
 // sample rate (stereo mixed down as the mean of both channels), however its frames change format on the way.
 // Linear-PCM files libsndfile reads (WAV, AIFF and the like) are mixed down the same way without FFmpeg, which is
 // loaded only for the encodings that need it.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -61,24 +63,30 @@ bool drainFrames(AVCodecContext* codec, AVFrame* frame, MonoCollector* collector
   }
 }
 
+// A sample in -1..1 as 16-bit PCM, as FFmpeg converts one: peaks past full scale clip, and no number is silence.
+int16_t sixteenBit(float sample) {
+  if (std::isnan(sample)) return 0;
+  const long scaled = std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32768.0f);
+  return static_cast<int16_t>(std::min(scaled, 32767L));
+}
+
 // Reads a linear-PCM file of one or two channels into 16-bit mono; false, reading nothing, for any other file.
+// Samples are read as floating point, which libsndfile scales to -1..1 from every integer width (its integer reads
+// of floating-point files would not scale them).
 bool readLinearPCMToMono16(const char* path, std::vector<int16_t>* samples, int* rate) {
   SF_INFO info{};
   SGSoundFile file(sf_open(path, SFM_READ, &info));
   if (!file || SGLinearPCMBits(info.format) == 0 || info.channels < 1 || info.channels > 2 || info.samplerate <= 0 ||
       info.samplerate > kSGHighestSampleRate)
     return false;
-  sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);  // floating-point peaks past full scale clip, not wrap
   constexpr sf_count_t kFrames = 4096;
-  std::vector<int16_t> piece(static_cast<size_t>(kFrames * info.channels));
+  std::vector<float> piece(static_cast<size_t>(kFrames * info.channels));
   std::vector<int16_t> mono;
-  while (sf_count_t got = sf_readf_short(file.get(), piece.data(), kFrames)) {
-    if (info.channels == 1) {
-      mono.insert(mono.end(), piece.begin(), piece.begin() + got);
-      continue;
+  while (sf_count_t got = sf_readf_float(file.get(), piece.data(), kFrames)) {
+    for (sf_count_t i = 0; i < got; ++i) {
+      const float* frame = &piece[static_cast<size_t>(i * info.channels)];
+      mono.push_back(sixteenBit(info.channels == 1 ? frame[0] : (frame[0] + frame[1]) * 0.5f));
     }
-    for (sf_count_t i = 0; i < got; ++i)  // the mean, rounded half up
-      mono.push_back(static_cast<int16_t>((piece[2 * i] + piece[2 * i + 1] + 1) >> 1));
   }
   if (mono.empty()) return false;
   *samples = std::move(mono);
