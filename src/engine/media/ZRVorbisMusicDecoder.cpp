@@ -43,8 +43,8 @@ ZRVorbisMusicDecoder::Opening ZRVorbisMusicDecoder::openStream(std::string* erro
 }
 
 // Every link mono or stereo at the first link's rate and channels: the samples need no conversion.
-bool ZRVorbisMusicDecoder::playsAsItLies() const {
-  auto* stream = const_cast<OggVorbis_File*>(&m_stream);
+bool ZRVorbisMusicDecoder::playsAsItLies() {
+  OggVorbis_File* stream = &m_stream;
   const vorbis_info* first = ov_info(stream, 0);
   if (!first || first->channels < 1 || first->channels > 2 || first->rate <= 0) return false;
   for (long link = 1; link < ov_streams(stream); ++link) {

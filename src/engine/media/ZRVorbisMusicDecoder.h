@@ -23,7 +23,7 @@ class ZRVorbisMusicDecoder final : public ZRMusicDecoder {
  private:
   explicit ZRVorbisMusicDecoder(std::string path) : m_path(std::move(path)) {}
   Opening openStream(std::string* error);
-  bool playsAsItLies() const;
+  bool playsAsItLies();
   void close();
 
   const std::string m_path;
