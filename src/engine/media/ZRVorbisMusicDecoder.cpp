@@ -44,11 +44,10 @@ ZRVorbisMusicDecoder::Opening ZRVorbisMusicDecoder::openStream(std::string* erro
 
 // Every link mono or stereo at the first link's rate and channels: the samples need no conversion.
 bool ZRVorbisMusicDecoder::playsAsItLies() {
-  OggVorbis_File* stream = &m_stream;
-  const vorbis_info* first = ov_info(stream, 0);
+  const vorbis_info* first = ov_info(&m_stream, 0);
   if (!first || first->channels < 1 || first->channels > 2 || first->rate <= 0) return false;
-  for (long link = 1; link < ov_streams(stream); ++link) {
-    const vorbis_info* info = ov_info(stream, static_cast<int>(link));
+  for (long link = 1; link < ov_streams(&m_stream); ++link) {
+    const vorbis_info* info = ov_info(&m_stream, static_cast<int>(link));
     if (!info || info->channels != first->channels || info->rate != first->rate) return false;
   }
   return true;
