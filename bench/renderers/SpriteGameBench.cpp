@@ -515,12 +515,12 @@ int main(int argc, char** argv) {
     const double baselineMain = g_mainThread[{"baseline", 5000}].millisecondsPerFrame();
     if (ratio > kBeforeGoal && kBeforeGoal * kBeforeOverBaseline5000 < 1.0 && playerMain > 0 && baselineMain > 0)
       printf("  measured reason: %.1fx of the frame before is %.2fx the fewest-GL-calls frame, which draws the same "
-             "pixels with one buffer upload and one draw per texture. The software driver rasterizes a frame only "
-             "once its draws are made, and the frame waits for that, so a frame's time is its main thread's work "
-             "followed by the rasterization: the player's main thread works %.2f ms a frame (the script's sets and "
-             "the scene's computation around the same driver calls) and waits %.2f ms, the baseline's works %.2f ms "
-             "and waits %.2f ms. The goal asks the player's frame to beat the baseline's, the same GL work with less "
-             "around it\n",
+             "pixels with one buffer upload and one draw per texture. The software driver rasterizes draws once they "
+             "are flushed and the frame ends waiting for it; the manager flushes every thousand-odd quads, so the "
+             "driver rasterizes the first while the rest are computed, and the baseline's frame, computed before any "
+             "draw, does not overlap. The player's main thread works %.2f ms a frame (the script's sets and the "
+             "scene's computation around the same driver calls) and waits %.2f ms, the baseline's works %.2f ms and "
+             "waits %.2f ms\n",
              kBeforeGoal, kBeforeGoal * kBeforeOverBaseline5000, playerMain, now5000 - playerMain, baselineMain,
              baseline5000 - baselineMain);
   }

@@ -82,6 +82,10 @@ CallCounter::CallCounter() {
     g_counts.draws.push_back(count / 6);
     glDrawElements(mode, count, type, indices);
   };
+  calls.flush = [] {
+    g_counts.flushes.push_back(g_counts.draws.size());
+    glFlush();
+  };
 }
 
 CallCounter::~CallCounter() { SGES2GL() = SGES2Calls{}; }

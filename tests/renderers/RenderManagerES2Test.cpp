@@ -100,6 +100,49 @@ TEST_F(RenderManagerES2, AThousandSpritesSharingATextureDrawInOneCall) {
   image.freeImage();
 }
 
+TEST(FlushQuads, OnlyMesasThreadedSoftwareRasterizerIsHandedAFrameInParts) {
+  const struct {
+    const char* renderer;
+    int quads;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 1024},
+      {"softpipe", 0},  // rasterizes as it is given each draw
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 0},
+      {"V3D 4.2", 0},
+      {"", 0},
+      {nullptr, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SGFlushQuadsFor(c.renderer), c.quads) << (c.renderer ? c.renderer : "null");
+}
+
+TEST_F(RenderManagerES2, QuadsAreFlushedOnceAsManyAsTheRendererWantsHaveBeenDrawn) {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (SGFlushQuadsFor(renderer) != 1024) GTEST_SKIP() << "this renderer is not flushed in parts: " << renderer;
+  ES2Stage stage;
+  SGImage red = zrtest::makeImage(1, 1, {kRedPixel});
+  SGImage green = zrtest::makeImage(1, 1, {{0, 255, 0, 255}});
+  // Runs of 400, 400, 400 and 1,500 quads: the third run brings the count since a flush to 1,200, the fourth
+  // alone to 1,500.
+  const struct {
+    int sprites;
+    SGImage* image;
+  } runs[] = {{400, &red}, {400, &green}, {400, &red}, {1500, &green}};
+  float x = 2.0f;
+  for (const auto& run : runs) {
+    for (int i = 0; i < run.sprites; ++i)
+      stage.sprite(x, 10.0f, 2, 2, SGColor{1, 1, 1, 1})->image.setValue(*run.image, true);
+    x += 10.0f;
+  }
+  CallCounter counter;
+  stage.render();
+  EXPECT_EQ(counter.counts().draws, (std::vector<GLsizei>{400, 400, 400, 1500}));
+  EXPECT_EQ(counter.counts().flushes, (std::vector<size_t>{3, 4}));
+  EXPECT_EQ(stage.at(2, 10), kRedPixel);
+  EXPECT_EQ(stage.at(32, 10), (Pixel{0, 255, 0, 255}));
+  red.freeImage();
+  green.freeImage();
+}
+
 TEST_F(RenderManagerES2, DrawsOfAnotherTextureBetweenKeepTheirPlaceInTheOrder) {
   ES2Stage stage;
   SGImage first = zrtest::makeImage(1, 1, {kRedPixel});

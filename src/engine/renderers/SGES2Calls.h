@@ -1,5 +1,5 @@
-// The GL entry points whose calls the ES 2.0 render manager saves by caching what it last set or by merging draws.
-// Reached through this table so that a test can count them; everything else is called directly.
+// The GL entry points whose calls the ES 2.0 render manager saves by caching what it last set or by merging draws,
+// and its flushes. Reached through this table so that a test can count them; everything else is called directly.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -11,6 +11,7 @@ struct SGES2Calls {
   decltype(&glBufferData) bufferData = glBufferData;
   decltype(&glBufferSubData) bufferSubData = glBufferSubData;
   decltype(&glDrawElements) drawElements = glDrawElements;
+  decltype(&glFlush) flush = glFlush;
 };
 
 // The table in use; a test may replace entries and must put the defaults back (SGES2Calls{}).

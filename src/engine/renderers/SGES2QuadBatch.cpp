@@ -1,5 +1,7 @@
 #include "SGES2QuadBatch.h"
 
+#include <string_view>
+
 #include "SGES2Calls.h"
 
 namespace {
@@ -26,6 +28,10 @@ void pointAttribute(GLuint location, GLint size, size_t offset) {
 }
 
 }  // namespace
+
+int SGFlushQuadsFor(const char* renderer) {
+  return renderer && std::string_view(renderer).starts_with("llvmpipe") ? 1024 : 0;
+}
 
 SGES2QuadBatch::SGES2QuadBatch(void (*bindTexture)(GLuint)) : m_bindTexture(bindTexture) {}
 
@@ -65,6 +71,7 @@ void SGES2QuadBatch::forgetBuffers(bool deleteThem) {
   m_indexBuffer = m_stripIndexBuffer = 0;
   m_count = 0;
   m_hasTiles = false;
+  m_unflushedQuads = 0;
 }
 
 void SGES2QuadBatch::bindIndices() {
@@ -98,6 +105,11 @@ void SGES2QuadBatch::send() {
   m_bindTexture(m_texture);
   SGES2GL().blendFunc(m_blend.source, m_blend.destination);
   SGES2GL().drawElements(GL_TRIANGLES, m_count * 6, GL_UNSIGNED_SHORT, nullptr);
+  m_unflushedQuads += m_count;
+  if (m_flushQuads > 0 && m_unflushedQuads >= m_flushQuads) {
+    SGES2GL().flush();
+    m_unflushedQuads = 0;
+  }
   for (GLuint location : {SGES2Position, SGES2TexCoord, SGES2Color}) glDisableVertexAttribArray(location);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

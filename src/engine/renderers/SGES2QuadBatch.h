@@ -25,6 +25,14 @@ struct SGQuadVertex {
   float r, g, b, a;
 };
 
+// How many quads the batch draws before it flushes them, for the renderer named (GL_RENDERER). Mesa's llvmpipe
+// sets up the triangles of each draw on the calling thread but rasterizes them on its own threads only once they
+// are flushed: handed over in parts of a thousand-odd quads, the first parts are drawn while the frame's later
+// ones are still computed (measured on a frame of 5,000 sprites: 14 ms without, 12 ms with; parts of a few
+// hundred cost more than they gain). Other renderers get 0: a GPU starts on its commands unasked, and on a tiling
+// GPU a flush in the middle of a frame writes out and reloads its tiles.
+int SGFlushQuadsFor(const char* renderer);
+
 class SGES2QuadBatch {
  public:
   // 16-bit indices reach 65,536 vertices: a run of more quads is sent in several draws.
@@ -48,6 +56,9 @@ class SGES2QuadBatch {
   // whatever draws next from client memory or with constant attributes is not misled.
   void send();
   bool empty() const { return m_count == 0; }
+  // After a draw, once this many quads have been drawn since the last flush, they are flushed to the driver; 0
+  // (the default) never flushes. See SGFlushQuadsFor.
+  void setFlushQuads(int quads) { m_flushQuads = quads; }
 
   // The buffer objects live in the context current when they were made: made by the manager's set-up, deleted
   // (or, when that context is gone, forgotten) by its tear-down.
@@ -67,6 +78,8 @@ class SGES2QuadBatch {
   std::vector<GLushort> m_indices;
   int m_count = 0;
   bool m_hasTiles = false;
+  int m_flushQuads = 0;
+  int m_unflushedQuads = 0;
   GLuint m_texture = 0;
   SGBlendFactors m_blend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
   // Four vertex buffers taken in turn, so a GPU still drawing from one is not waited for; their sizes in bytes.

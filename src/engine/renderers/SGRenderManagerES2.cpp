@@ -150,6 +150,7 @@ void SGRenderManagerES2::setUpGL() {
   _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f};
   _currentTexture = 0;
   _batch.makeBuffers();
+  _batch.setFlushQuads(SGFlushQuadsFor(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
   if (_whiteTexture == 0) {
     const GLubyte white[4] = {255, 255, 255, 255};
     _whiteTexture = SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, white);
