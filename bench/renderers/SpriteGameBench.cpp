@@ -325,7 +325,10 @@ Game::SetsProbe g_setsProbe;
 
 void ThroughThePlayer(benchmark::State& state, int count) {
   g_game->build(count);
-  g_game->frame();  // loads the images and makes the sprites' first drawing
+  // The first frame loads the images, makes the port tables and the sprites' first drawing; the next two compile
+  // the script's loop again for the frames that follow (the scene's render flushes the code compiled while the
+  // port tables were made). Timed from there on: the frames of a game in play.
+  for (int frame = 0; frame < 3; ++frame) g_game->frame();
   const double setsBefore = g_game->seconds("setsSeconds");
   const double renderBefore = g_game->seconds("renderSeconds");
   long frames = 0;

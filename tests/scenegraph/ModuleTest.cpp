@@ -304,6 +304,46 @@ TEST_F(ModuleTest, NumberSetsActAlikeRightAfterTheLookupAndOnAKeptPortTable) {
   run("scene:delete()");
 }
 
+// Loops compiled while a level's port tables were made are compiled again once the making is over: the render after
+// the one that followed a burst flushes all compiled code, at most once every ten renders.
+TEST_F(ModuleTest, CompiledCodeIsFlushedOnceTheRenderAfterABurstOfPortTablesComes) {
+  check(R"lua(
+    flushes = 0
+    function onTrace(what) if what == "flush" then flushes = flushes + 1 end end
+    jit.attach(onTrace, "trace")
+    scene, space = newScene()
+    local sprites = {}
+    for i = 1, 300 do sprites[i] = space:createNode(SG.spriteNode) end
+    local function setAll(name) for i = 1, #sprites do sprites[i][name]:setValue(i, true) end end
+    local function renders(count) for _ = 1, count do scene:render() end end
+
+    setAll("x")  -- 300 port tables: no burst
+    renders(3)
+    expect("after fewer than a burst", flushes, 0)
+    setAll("y")
+    setAll("angle")  -- 600 between two renders
+    renders(1)
+    expect("at the render that follows the burst", flushes, 0)
+    renders(1)
+    expect("at the next", flushes, 1)
+    renders(3)
+    expect("and no more", flushes, 1)
+
+    setAll("x")
+    setAll("y")  -- kept: nothing made
+    renders(2)
+    expect("port tables looked up again", flushes, 1)
+
+    setAll("width")
+    setAll("height")  -- another burst, six renders after the flush
+    renders(4)
+    expect("sooner than ten renders after the last", flushes, 1)
+    renders(1)
+    expect("on the tenth", flushes, 2)
+  )lua");
+  run("jit.attach(onTrace) scene:delete()");
+}
+
 TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
   check(R"lua(
     scene, space = newScene()

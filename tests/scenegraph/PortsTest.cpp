@@ -296,50 +296,39 @@ TEST(LiveNodesTest, EveryLiveNodeIsFoundAndNoneOnceGone) {
   EXPECT_EQ(SGLiveNodeAt(&gone), nullptr);
 }
 
-// The scripts' quick number setter takes whatever numbers the Lua side holds: only a live node's own address and
-// serial reach it, and a port id it has; anything else answers 0 and touches nothing.
-TEST(LiveNodesTest, TheNumberSetterReachesOnlyALiveNodeByItsAddressAndSerial) {
-  using zr::scenegraph::setNumberAtNode;
+// The scripts' quick number setter takes the block of the handle a port table was looked up on: only a handle
+// whose node is alive with the handle's serial reaches it, and a port id it has; anything else touches nothing.
+TEST(LiveNodesTest, TheNumberSetterReachesOnlyALiveNodeThroughItsHandle) {
+  using zr::scenegraph::NodeHandle;
+  using zr::scenegraph::setNumberAtHandle;
   auto sprite = std::make_unique<SGSpriteNode>();
   auto gone = std::make_unique<SGSpriteNode>();
-  const double address = static_cast<double>(reinterpret_cast<uintptr_t>(sprite.get()));
-  const double serial = static_cast<double>(sprite->serial());
-  const double goneAddress = static_cast<double>(reinterpret_cast<uintptr_t>(gone.get()));
-  const double goneSerial = static_cast<double>(gone->serial());
+  const NodeHandle live{sprite.get(), sprite->serial(), 0};
+  const NodeHandle ofGone{gone.get(), gone->serial(), 0};
   gone.reset();
-  const double x = static_cast<double>(SGPortID::x);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  int local = 0;
-  const double stack = static_cast<double>(reinterpret_cast<uintptr_t>(&local));
+  const auto x = static_cast<int32_t>(SGPortID::x);
   struct Case {
     const char* what;
-    double address, serial, id;
+    NodeHandle handle;
+    int32_t id;
     int32_t answer;
   };
   const Case cases[] = {
-      {"no address", 0, serial, x, 0},
-      {"a negative address", -address, serial, x, 0},
-      {"NaN for the address", nan, serial, x, 0},
-      {"an address past 2^53", 0x1p60, serial, x, 0},
-      {"an address on the stack", stack, serial, x, 0},
-      {"the address of a node that is gone", goneAddress, goneSerial, x, 0},
-      {"another node's serial", address, goneSerial, x, 0},
-      {"the serial plus one", address, serial + 1, x, 0},
-      {"no serial", address, 0, x, 0},
-      {"an infinite serial", address, inf, x, 0},
-      {"NaN for the serial", address, nan, x, 0},
+      {"the handle of a node that is gone", ofGone, x, 0},
+      {"another node's serial", {sprite.get(), ofGone.serial, 0}, x, 0},
+      {"the serial plus one", {sprite.get(), live.serial + 1, 0}, x, 0},
+      {"no serial", {sprite.get(), 0, 0}, x, 0},
+      {"no node", {nullptr, live.serial, 0}, x, 0},
       // A live node: a port id it lacks or one out of range is left to the general path, which sets nothing.
-      {"a negative id", address, serial, -1, 1},
-      {"an id past the last", address, serial, SGPortIDCount, 1},
-      {"NaN for the id", address, serial, nan, 1},
-      {"a port the sprite lacks", address, serial, static_cast<double>(SGPortID::input1), 1},
+      {"a negative id", live, -1, 1},
+      {"an id past the last", live, static_cast<int32_t>(SGPortIDCount), 1},
+      {"a port the sprite lacks", live, static_cast<int32_t>(SGPortID::input1), 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(setNumberAtNode(c.address, c.serial, c.id, 7, 1), c.answer) << c.what;
+    EXPECT_EQ(setNumberAtHandle(&c.handle, c.id, 7, 1), c.answer) << c.what;
     EXPECT_EQ(sprite->x.numberValue(), 0.0f) << c.what;
   }
-  EXPECT_EQ(local, 0);
-  EXPECT_EQ(setNumberAtNode(address, serial, x, 7, 1), 1);
+  EXPECT_EQ(setNumberAtHandle(nullptr, x, 7, 1), 0);
+  EXPECT_EQ(setNumberAtHandle(&live, x, 7, 1), 1);
   EXPECT_EQ(sprite->x.numberValue(), 7.0f);
 }

@@ -1,5 +1,6 @@
 #include "SGNode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -89,6 +90,19 @@ SGNode* SGLiveNode(const void* address, uint64_t serial) {
   const Slot& entry = r.slots[slot];
   if (entry.node != address || entry.serial != serial) return nullptr;
   return static_cast<SGNode*>(const_cast<void*>(address));
+}
+
+void SGPrefetchNodeAhead(uint64_t serial, size_t offset, size_t size) {
+  const Registry& r = registry();
+  const uint64_t slot = (serial & kSlotMask) + kPrefetchSlots;
+  if (slot >= r.slots.size()) return;
+  const auto ahead = reinterpret_cast<uintptr_t>(r.slots[slot].node);
+  if (ahead == 0) return;
+  // A prefetch never faults, so the bytes need not be the port's, nor the node's, for a node of another class.
+  constexpr uintptr_t kLine = 64;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+  for (uintptr_t line = (ahead + offset) & ~(kLine - 1); line < ahead + offset + size; line += kLine)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 SGNode* SGLiveNodeAt(const void* address) {

@@ -110,20 +110,26 @@ int setUnpackedPortValue(lua_State* L) {
 template int setUnpackedPortValue<true>(lua_State* L);
 template int setUnpackedPortValue<false>(lua_State* L);
 
-int32_t setNumberAtNode(double address, double serial, double id, double value, int32_t notify) {
-  // Any numbers may arrive (the FFI passes what the Lua side holds): only a live node's own address and serial
-  // name a node, and nothing is read at an address before the table of live nodes vouches for it.
-  if (!(address >= 1.0 && address < 0x1p53 && serial >= 1.0 && serial < 0x1p53)) return 0;
-  SGNode* node = SGLiveNode(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)),
-                            static_cast<uint64_t>(serial));
+int32_t setNumberAtHandle(const NodeHandle* handle, int32_t id, double value, int32_t notify) {
+  SGNode* node = handle ? SGLiveNode(handle->node, handle->serial) : nullptr;
   if (!node) return 0;
-  if (!(id >= 0.0 && id < SGPortIDCount)) return 1;
-  SGPort* port = node->portForID(static_cast<SGPortID>(static_cast<int32_t>(id)));
+  if (id < 0 || id >= SGPortIDCount) return 1;
+  SGPort* port = node->portForID(static_cast<SGPortID>(id));
   if (!port) return 1;
+  const auto offset = static_cast<size_t>(reinterpret_cast<const char*>(port) - reinterpret_cast<const char*>(node));
   switch (port->valueType()) {
-    case SGPortValueType::NUMBER: put<SGNumberPort>(port, static_cast<float>(value), notify != 0); return 1;
-    case SGPortValueType::INTEGER: put<SGIntegerPort>(port, SGTruncateToInt32(value), notify != 0); return 1;
-    case SGPortValueType::BOOLEAN: put<SGBooleanPort>(port, true, notify != 0); return 1;
+    case SGPortValueType::NUMBER:
+      SGPrefetchNodeAhead(handle->serial, offset, sizeof(SGNumberPort));
+      put<SGNumberPort>(port, static_cast<float>(value), notify != 0);
+      return 1;
+    case SGPortValueType::INTEGER:
+      SGPrefetchNodeAhead(handle->serial, offset, sizeof(SGIntegerPort));
+      put<SGIntegerPort>(port, SGTruncateToInt32(value), notify != 0);
+      return 1;
+    case SGPortValueType::BOOLEAN:
+      SGPrefetchNodeAhead(handle->serial, offset, sizeof(SGBooleanPort));
+      put<SGBooleanPort>(port, true, notify != 0);
+      return 1;
     case SGPortValueType::NIL: return 1;
     default: return 0;
   }

@@ -47,11 +47,13 @@ int sceneRemoveSpace(lua_State* L) {
 }
 
 int sceneRender(lua_State* L) {
+  settleCompiledCode(L);
   if (SGScene* scene = sceneArg(L, 1)) scene->render();
   return 0;
 }
 
 int sceneRenderWithInitialState(lua_State* L) {
+  settleCompiledCode(L);
   if (SGScene* scene = sceneArg(L, 2)) scene->renderWithInitialState(sceneArg(L, 1));
   return 0;
 }

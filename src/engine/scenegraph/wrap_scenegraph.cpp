@@ -69,11 +69,21 @@ void pushPortNames(lua_State* L) {
   }
 }
 
-// Registry field: for each node slot s, at 3s + 1, 3s + 2 and 3s + 3, the node that last had a handle made in that
-// slot as a light userdata, and its address and serial as numbers (addresses stay below 2^47 and serials below
-// 2^53, so both are exact): what the Lua side makes port tables from. A slot's entries name a node that may be
-// gone; the Lua side uses them only for a handle with the same serial.
+// Registry field: for each node slot s, at 2s + 1 and 2s + 2, the node that last had a handle made in that slot as
+// a light userdata, and its serial as a number (serials stay below 2^53, so it is exact): what the Lua side makes
+// port tables from. A slot's entries name a node that may be gone; the Lua side uses them only for a handle with
+// the same serial.
 constexpr const char* kSlotFacts = "scenegraph.slotFacts";
+
+// Registry field: what settleCompiledCode goes by, {port tables made since the last render, 1 while a burst of
+// them waits for a flush, renders since the last flush}.
+constexpr const char* kSettling = "scenegraph.settling";
+enum SettlingField { kMade = 1, kBurst = 2, kRendersSinceFlush = 3 };
+// Port tables made between two renders that count as a burst (a level's nodes being set up), and the renders
+// at least between two flushes, so that a game that makes that many every other frame is not compiled again at
+// each.
+constexpr lua_Number kBurstTables = 512;
+constexpr lua_Number kFlushSpacing = 10;
 
 // The two functions the scripts call for every port they set each frame, node.x:setValue(...), run as Lua, so
 // that the JIT compiles them into the script code that calls them; a C function there costs several times more.
@@ -84,20 +94,21 @@ constexpr const char* kSlotFacts = "scenegraph.slotFacts";
 //    arrays that follow the nodes' order rather than hashing the handle: a frame that sets every sprite walks
 //    memory mostly in order. A kept table of another serial belongs to a node that had the slot before and is
 //    made again; until then it stays kept, so they number at most the slots times the port names looked up. The
-//    lookup also notes the port table it gave last, with its port id and the slot's node address and serial; the
-//    serial is the handle's, so a slot another node has taken since names nothing.
+//    lookup also notes the port table it gave last, with its port id and the handle it was looked up on. It counts
+//    the port tables it makes (settleCompiledCode).
 //  - "setValue" of port tables hands a number set on the port table the last lookup gave, the common
-//    node.x:setValue(5) of every frame, to a native function called through the FFI with that node's address and
-//    serial and the port id, all from the lookup's note, so the port table itself is read no further than its
-//    metatable: the JIT compiles the call into the script's own code, which it cannot do for a C function, nor for
+//    node.x:setValue(5) of every frame, to a native function called through the FFI with the handle's block (which
+//    the lookup has just read) and the port id, both from the lookup's note, so the port table itself is read no
+//    further than its metatable: the JIT compiles the call into the script's own code, which it cannot do for a C function, nor for
 //    the port table's light userdata. Whatever that function leaves (a port of text, a node that is gone) and any
 //    other value but a table goes to the C function that marks or the one that stores, with the port table's two
 //    fields unpacked; a table value means a connection, left to the C function of the port metatable.
 const char* const kScriptSideSource = R"lua(
   local names, portMT, slotFacts, pairs, setmetatable, getmetatable, rawget, type, tonumber, ffi, numberSetter,
-    makePort, handleFacts = ...
-  local last = {}
-  local setNumber = ffi and ffi.cast("int32_t (*)(double, double, double, double, int32_t)", numberSetter)
+    makePort, handleFacts, made, loadLookup = ...
+  -- Weak, so that the note keeps no handle (an attribute node's holds its node) and no port table alive.
+  local last = setmetatable({}, { __mode = "v" })
+  local setNumber = ffi and ffi.cast("int32_t (*)(const void*, int32_t, double, int32_t)", numberSetter)
   if ffi then
     local handleBlock = ffi.typeof("const struct { const void* node; uint64_t serial; int32_t slot; } *")
     local cast = ffi.cast
@@ -110,30 +121,14 @@ const char* const kScriptSideSource = R"lua(
   local keptByName = {}
   for name in pairs(names) do keptByName[name] = {} end
   local function lookupFor(metatable)
-    return function(handle, key)
-      local id = names[key]
-      if id == nil then return metatable[key] end
-      if type(handle) ~= "userdata" or getmetatable(handle) ~= metatable then return nil end
-      local serial, slot = handleFacts(handle)
-      local kept, at, facts = keptByName[key], 2 * slot + 1, 3 * slot
-      local port = kept[at]
-      if port == nil or kept[at + 1] ~= serial then
-        if rawget(slotFacts, facts + 3) == serial then
-          port = setmetatable({ rawget(slotFacts, facts + 1), id }, portMT)
-        else
-          port = makePort(handle, id)
-        end
-        kept[at], kept[at + 1] = port, serial
-      end
-      last.port, last.id, last.address, last.serial = port, id, rawget(slotFacts, facts + 2), serial
-      return port
-    end
+    return loadLookup()(metatable, names, keptByName, last, made, slotFacts, portMT, makePort, handleFacts,
+      setmetatable, getmetatable, rawget, type)
   end
   local function setValueOver(generic, marking, storing)
     return function(port, value, notify)
       if type(port) ~= "table" or type(value) == "table" then return generic(port, value, notify) end
       if setNumber and type(value) == "number" and port == last.port
-          and setNumber(last.address, last.serial, last.id, value, notify and 1 or 0) ~= 0 then
+          and setNumber(last.handle, last.id, value, notify and 1 or 0) ~= 0 then
         return
       end
       local set = notify and marking or storing
@@ -142,6 +137,51 @@ const char* const kScriptSideSource = R"lua(
   end
   return lookupFor, setValueOver
 )lua";
+
+// The lookup of one node metatable. Compiled again for each, so that each lookup is the only closure of its
+// function: the JIT then compiles calls to it for the closure itself, whose upvalues it takes as constants, rather
+// than for a function shared by several closures, whose upvalues it must load and check at every call.
+const char* const kLookupSource = R"lua(
+  local metatable, names, keptByName, last, made, slotFacts, portMT, makePort, handleFacts, setmetatable,
+    getmetatable, rawget, type = ...
+  return function(handle, key)
+    local id = names[key]
+    if id == nil then return metatable[key] end
+    if type(handle) ~= "userdata" or getmetatable(handle) ~= metatable then return nil end
+    local serial, slot = handleFacts(handle)
+    local kept, at = keptByName[key], 2 * slot + 1
+    local port = kept[at]
+    if port == nil or kept[at + 1] ~= serial then
+      if rawget(slotFacts, at + 1) == serial then
+        port = setmetatable({ rawget(slotFacts, at), id }, portMT)
+      else
+        port = makePort(handle, id)
+      end
+      kept[at], kept[at + 1] = port, serial
+      made[1] = made[1] + 1
+    end
+    last.port, last.id, last.handle = port, id, handle
+    return port
+  end
+)lua";
+
+// The chunk of kLookupSource, freshly compiled.
+int loadLookup(lua_State* L) {
+  if (luaL_loadbuffer(L, kLookupSource, strlen(kLookupSource), "=scenegraph lookup") != 0) lua_error(L);
+  return 1;
+}
+
+// The settling table's field, with the table on top of the stack.
+lua_Number settling(lua_State* L, SettlingField field) {
+  lua_rawgeti(L, -1, field);
+  const lua_Number value = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+void setSettling(lua_State* L, SettlingField field, lua_Number value) {
+  lua_pushnumber(L, value);
+  lua_rawseti(L, -2, field);
+}
 
 // The handle's block, whichever node metatable it has; null for anything else.
 const NodeHandle* handleAt(lua_State* L, int index) {
@@ -210,10 +250,12 @@ void pushScriptSide(lua_State* L) {
   for (const char* name : {"pairs", "setmetatable", "getmetatable", "rawget", "type", "tonumber"})
     lua_getglobal(L, name);
   pushFFI(L);
-  lua_pushlightuserdata(L, reinterpret_cast<void*>(&setNumberAtNode));
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(&setNumberAtHandle));
   lua_pushcfunction(L, makePortTable);
   lua_pushcfunction(L, handleFacts);
-  lua_call(L, 13, 2);
+  lua_getfield(L, LUA_REGISTRYINDEX, kSettling);
+  lua_pushcfunction(L, loadLookup);
+  lua_call(L, 15, 2);
 }
 
 // Puts the Lua side of "setValue" in front of the port metatable's C function.
@@ -278,14 +320,12 @@ void pushNode(lua_State* L, SGNode* node) {
   lua_setmetatable(L, -2);
   if (node->isKindOf(SGAttributeNodeClass)) node->retain();
   // What the Lua side makes the node's port tables from.
-  const int first = 3 * handle->slot;
+  const int first = 2 * handle->slot;
   lua_getfield(L, LUA_REGISTRYINDEX, kSlotFacts);
   lua_pushlightuserdata(L, node);
   lua_rawseti(L, -2, first + 1);
-  lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(node)));
-  lua_rawseti(L, -2, first + 2);
   lua_pushnumber(L, static_cast<lua_Number>(node->serial()));
-  lua_rawseti(L, -2, first + 3);
+  lua_rawseti(L, -2, first + 2);
   lua_pop(L, 1);
 }
 
@@ -321,12 +361,37 @@ SGPort* portAt(lua_State* L, int index) {
 
 int32_t int32At(lua_State* L, int index) { return SGTruncateToInt32(zr::lua::toNumber(L, index)); }
 
+void settleCompiledCode(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kSettling);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  const lua_Number made = settling(L, kMade);
+  const lua_Number renders = settling(L, kRendersSinceFlush) + 1;
+  setSettling(L, kMade, 0);
+  setSettling(L, kRendersSinceFlush, renders);
+  if (made >= kBurstTables) {
+    setSettling(L, kBurst, 1);
+  } else if (settling(L, kBurst) != 0 && renders >= kFlushSpacing) {
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+    setSettling(L, kBurst, 0);
+    setSettling(L, kRendersSinceFlush, 0);
+  }
+  lua_pop(L, 1);
+}
+
 }  // namespace zr::scenegraph
 
 int luaopen_scenegraph(lua_State* L) {
   using namespace zr::scenegraph;
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kSlotFacts);
+  lua_createtable(L, 3, 0);
+  setSettling(L, kMade, 0);
+  setSettling(L, kBurst, 0);
+  setSettling(L, kRendersSinceFlush, kFlushSpacing);
+  lua_setfield(L, LUA_REGISTRYINDEX, kSettling);
   int lookupMaker = 0;
   for (const Metatable& metatable : kMetatables) {
     // The Lua side uses the port metatable, made before the first lookup.

@@ -63,11 +63,21 @@ void storeScriptValue(lua_State* L, SGPort* port, int index, bool notify, const 
 template <bool notify>
 int setUnpackedPortValue(lua_State* L);
 
-// Stores a number into the port `id` of the node at `address` (both as Lua numbers), as "setValue" of a port table
-// does, marking when `notify` is not 0. Called through the FFI by the Lua side of "setValue", so it takes no Lua
-// state, calls no script code and throws nothing. Answers 0, having done nothing, when no node with that serial
-// lives there or the port takes the number as text or not at all (the general path handles those); 1 otherwise.
-int32_t setNumberAtNode(double address, double serial, double id, double value, int32_t notify);
+// Stores a number into the port `id` of the node a handle's block names, as "setValue" of a port table does,
+// marking when `notify` is not 0. Called through the FFI by the Lua side of "setValue" with the block of the
+// handle the port table was looked up on, so it takes no Lua state, calls no script code and throws nothing.
+// Answers 0, having done nothing, when the handle's node is gone or the port takes the number as text or not at
+// all (the general path handles those); 1 otherwise.
+int32_t setNumberAtHandle(const NodeHandle* handle, int32_t id, double value, int32_t notify);
+
+// Called by a scene's render, before it draws. LuaJIT compiles a loop for the path it took while it was being
+// recorded: a loop first run while its nodes' port tables are being made (the first frame of a level) is compiled
+// for making them, and every later frame, finding them made, leaves that code at each lookup for side traces that
+// start the loop over from its top (measured: a third more time for a frame that sets 10,000 sprites). So once a
+// render follows one that came after a burst of port tables made, and a burst came no sooner than kFlushSpacing
+// renders after the last flush, all compiled code is flushed, and the loops are compiled again for the path they
+// take from then on.
+void settleCompiledCode(lua_State* L);
 
 // Lua integers are cut to 32 bits the way ports store numbers: truncated, with the nearest limit beyond the range.
 int32_t int32At(lua_State* L, int index);
