@@ -16,6 +16,12 @@ double realWall() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Where the virtual steady reading starts. A fixed origin, not the real reading: every reading is the origin plus
+// the steps taken, and how that sum rounds depends on the origin's size, so an origin taken from the real clock
+// made a run's frame times, and the frames timers fire on, differ in their last bits once the machine had been up
+// longer than 2^15 seconds, and a recorded run no longer gave the same pictures.
+constexpr double kVirtualMonotonicOrigin = 16384.0;
+
 // Any thread may read the clock; only the main thread switches and advances it.
 struct VirtualClock {
   std::atomic<bool> on{false};
@@ -46,7 +52,7 @@ void useVirtual() {
   auto& v = virtualClock();
   std::lock_guard lock(v.switching);
   if (v.on.load()) return;
-  v.monotonicBase.store(realMonotonic());
+  v.monotonicBase.store(kVirtualMonotonicOrigin);
   v.wallBase.store(realWall());
   v.elapsed.store(0.0);
   v.on.store(true, std::memory_order_release);

@@ -9,7 +9,8 @@ double monotonic();
 // Seconds since 1970-01-01 00:00:00 UTC.
 double wall();
 
-// Freezes both readings where they are; from then on they move only through advance().
+// Freezes the wall reading where it is and sets the steady one to a fixed origin, the same on every machine; from
+// then on both move only through advance(). Called before anything reads the steady clock.
 void useVirtual();
 // Back to real time.
 void useReal();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "ZRClock.h"
 #include "ZRDate.h"
@@ -66,6 +67,25 @@ TEST(ZRDate, TheVirtualClockHoldsStillUntilAdvanced) {
   EXPECT_DOUBLE_EQ(zrplatform::clock::wall(), wall + 0.25);
   zrplatform::clock::useReal();
   EXPECT_GT(zrplatform::clock::wall(), wall + 0.01);
+}
+
+// A headless run's steady readings are the same wherever and whenever it runs: two virtual sessions begun at
+// different real moments read the same numbers, to the last bit, after the same frame steps.
+TEST(ZRDate, VirtualReadingsDoNotDependOnWhenTheClockWasSwitched) {
+  auto session = [] {
+    zrplatform::clock::useVirtual();
+    std::vector<double> readings;
+    for (int frame = 0; frame < 600; ++frame) {
+      zrplatform::clock::advance(1.0 / 60);
+      readings.push_back(zrplatform::clock::monotonic());
+    }
+    zrplatform::clock::useReal();
+    return readings;
+  };
+  const std::vector<double> first = session();
+  struct timespec pause{0, 3'000'000};
+  nanosleep(&pause, nullptr);
+  EXPECT_EQ(session(), first);
 }
 
 }  // namespace
