@@ -3,6 +3,7 @@
 // checked against.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -294,6 +295,23 @@ TEST(LiveNodesTest, EveryLiveNodeIsFoundAndNoneOnceGone) {
   }
   EXPECT_EQ(SGLiveNodeAt(nullptr), nullptr);
   EXPECT_EQ(SGLiveNodeAt(&gone), nullptr);
+}
+
+// Nodes made after others were freed take the lowest free slots first, so their slots follow the order they were
+// made in, whatever order the others went in.
+TEST(LiveNodesTest, NewNodesTakeTheFreedSlotsFromTheLowest) {
+  auto slotOf = [](const SGNode& node) { return node.serial() % SGNodeSlotCount; };
+  std::vector<std::unique_ptr<SGSpriteNode>> old;
+  for (int i = 0; i < 6; ++i) old.push_back(std::make_unique<SGSpriteNode>());
+  for (int i : {4, 0, 5, 2, 1, 3}) old[static_cast<size_t>(i)].reset();
+  std::vector<uint64_t> taken;
+  std::vector<std::unique_ptr<SGSpriteNode>> fresh;
+  for (int i = 0; i < 6; ++i) {
+    fresh.push_back(std::make_unique<SGSpriteNode>());
+    taken.push_back(slotOf(*fresh.back()));
+  }
+  EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()));
+  EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end());
 }
 
 // The scripts' quick number setter takes the block of the handle a port table was looked up on: only a handle

@@ -1,7 +1,9 @@
 #include "SGNode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "SGAddressSet.h"
@@ -24,6 +26,9 @@ struct Slot {
 
 struct Registry {
   std::vector<Slot> slots;
+  // A heap with the lowest free slot on top: nodes made after others were freed take the lowest slots first, so
+  // the slots follow the order the nodes were made in, as those of fresh slots do (the scripts' port caches and
+  // the setters' prefetching go by slot).
   std::vector<uint64_t> free;
   // Every node alive, by address, for the port tables of the scripts, which name their node by its address alone.
   SGAddressSet addresses;
@@ -41,6 +46,7 @@ uint64_t claimSlot(const SGNode* node) {
   r.addresses.insert(node);
   uint64_t slot, generation = 1;
   if (!r.free.empty()) {
+    std::pop_heap(r.free.begin(), r.free.end(), std::greater<>());
     slot = r.free.back();
     r.free.pop_back();
     generation = (r.slots[slot].serial >> kSlotBits) + 1;
@@ -62,7 +68,10 @@ void freeSlot(const SGNode* node, uint64_t serial) {
   uint64_t slot = serial & kSlotMask;
   r.slots[slot].node = nullptr;
   // A slot whose generations are used up is retired rather than let a serial repeat.
-  if ((serial >> kSlotBits) < kLastGeneration) r.free.push_back(slot);
+  if ((serial >> kSlotBits) < kLastGeneration) {
+    r.free.push_back(slot);
+    std::push_heap(r.free.begin(), r.free.end(), std::greater<>());
+  }
 }
 
 }  // namespace
