@@ -22,6 +22,9 @@ constexpr uint64_t kLastGeneration = (uint64_t{1} << (53 - kSlotBits)) - 1;
 struct Slot {
   const SGNode* node;
   uint64_t serial;
+  // The block of the script handle last made for the node, for prefetching alone: never read through, since the
+  // handle may have been collected since.
+  const void* handle = nullptr;
 };
 
 struct Registry {
@@ -101,17 +104,36 @@ SGNode* SGLiveNode(const void* address, uint64_t serial) {
   return static_cast<SGNode*>(const_cast<void*>(address));
 }
 
+namespace {
+
+// Every cache line of the `size` bytes from `from`.
+void prefetchLines(uintptr_t from, size_t size) {
+  constexpr uintptr_t kLine = 64;
+  for (uintptr_t line = from & ~(kLine - 1); line < from + size; line += kLine)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+}  // namespace
+
 void SGPrefetchNodeAhead(uint64_t serial, size_t offset, size_t size) {
   const Registry& r = registry();
   const uint64_t slot = (serial & kSlotMask) + kPrefetchSlots;
   if (slot >= r.slots.size()) return;
   const auto ahead = reinterpret_cast<uintptr_t>(r.slots[slot].node);
   if (ahead == 0) return;
-  // A prefetch never faults, so the bytes need not be the port's, nor the node's, for a node of another class.
-  constexpr uintptr_t kLine = 64;
+  // A prefetch never faults, so the bytes need not be the port's, nor the node's, for a node of another class,
+  // nor a handle's that was collected.
   __builtin_prefetch(reinterpret_cast<const void*>(ahead));
-  for (uintptr_t line = (ahead + offset) & ~(kLine - 1); line < ahead + offset + size; line += kLine)
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
+  prefetchLines(ahead + offset, size);
+  // The handle's block and the userdata header before it (48 bytes in LuaJIT's 64-bit layout), which the script's
+  // lookup reads.
+  if (const auto handle = reinterpret_cast<uintptr_t>(r.slots[slot].handle)) prefetchLines(handle - 48, 48 + 24);
+}
+
+void SGNoteScriptHandle(uint64_t serial, const void* handle) {
+  Registry& r = registry();
+  const uint64_t slot = serial & kSlotMask;
+  if (slot < r.slots.size() && r.slots[slot].serial == serial) r.slots[slot].handle = handle;
 }
 
 SGNode* SGLiveNodeAt(const void* address) {

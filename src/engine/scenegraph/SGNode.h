@@ -66,13 +66,16 @@ inline constexpr uint64_t SGNodeSlotCount = uint64_t{1} << 26;
 
 // The node at `address` when it is alive and still carries `serial`; null otherwise. Main thread only.
 SGNode* SGLiveNode(const void* address, uint64_t serial);
-// Scripts mostly set the ports of many nodes in the order they made them, and fresh nodes take slots in that
-// order: the port setters ask the processor for the node kPrefetchSlots slots after the one of `serial`, its
-// first cache line (the node's own fields) and the lines of bytes [offset, offset + size) (the same port in a
-// node of the same class), so that they are loaded by the time that node's turn comes. Measured on a frame that
-// sets x, y and angle of 10,000 sprites: about a third less time.
+// Scripts mostly set the ports of many nodes in the order they made them, and nodes take slots in that order: the
+// port setters ask the processor for the node kPrefetchSlots slots after the one of `serial`, its first cache
+// line (the node's own fields), the lines of bytes [offset, offset + size) (the same port in a node of the same
+// class) and the block of its script handle, so that they are loaded by the time that node's turn comes.
+// Measured on a frame that sets x, y and angle of 10,000 sprites: about a third less time.
 inline constexpr uint64_t kPrefetchSlots = 8;
 void SGPrefetchNodeAhead(uint64_t serial, size_t offset, size_t size);
+// Notes where the script handle just made for the node of `serial` keeps its block (NodeHandle), for the
+// prefetching above.
+void SGNoteScriptHandle(uint64_t serial, const void* handle);
 // The node alive at `address`, whichever it is; null when none is. Main thread only.
 SGNode* SGLiveNodeAt(const void* address);
 

@@ -316,6 +316,7 @@ void pushNode(lua_State* L, SGNode* node) {
   }
   auto* handle = static_cast<NodeHandle*>(lua_newuserdata(L, sizeof(NodeHandle)));
   *handle = NodeHandle{node, node->serial(), static_cast<int32_t>(node->serial() % SGNodeSlotCount)};
+  SGNoteScriptHandle(node->serial(), handle);
   luaL_getmetatable(L, metatableFor(node));
   lua_setmetatable(L, -2);
   if (node->isKindOf(SGAttributeNodeClass)) node->retain();
