@@ -535,7 +535,9 @@ int main(int argc, char** argv) {
       printf("  measured reason: the sets' own work, made as often on one sprite that stays in the nearest cache, "
              "takes %.3f ms; made again at once on every sprite they take %.3f ms, and the three port lookups alone "
              "after the frame's drawing %.3f ms: each sprite's three sets reach its handle, its port cache, three "
-             "port tables and the sprite's own fields, which the frame's drawing has pushed out of the caches\n",
+             "port tables and the sprite's own fields, which the frame's drawing has pushed out of the caches; the "
+             "setter asks for the node and the handle of the sprite some slots on ahead of their turn, the port "
+             "cache and port tables are read as they come\n",
              g_setsProbe.alone, g_setsProbe.warm, g_setsProbe.lookups);
   }
   benchmark::Shutdown();
