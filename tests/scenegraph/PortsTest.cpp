@@ -291,7 +291,9 @@ TEST(LiveNodesTest, EveryLiveNodeIsFoundAndNoneOnceGone) {
     // A new node may have taken the address; the serial of the one before never matches it.
     EXPECT_EQ(SGLiveNode(gone[i], serials[i]), nullptr);
     SGNode* atAddress = SGLiveNodeAt(gone[i]);
-    if (atAddress) EXPECT_NE(atAddress->serial(), serials[i]);
+    if (atAddress) {
+      EXPECT_NE(atAddress->serial(), serials[i]);
+    }
   }
   EXPECT_EQ(SGLiveNodeAt(nullptr), nullptr);
   EXPECT_EQ(SGLiveNodeAt(&gone), nullptr);

@@ -55,8 +55,7 @@ void SGPort::removeDestPort(SGPort* port) {
   if (found != m_destinations.end()) m_destinations.erase(found);
 }
 
-void SGPort::markAsDirty() {
-  if (!m_owner || m_owner->isDirty()) return;
+void SGPort::markOwnerAndDownstream() {
   // The flag is set after the walk: an input's destinations are its own node's outputs.
   for (SGPort* destination : m_destinations) destination->markAsDirty();
   m_owner->setDirty(true);

@@ -42,8 +42,9 @@ class SGPort {
   void addDestPort(SGPort* port) { m_destinations.push_back(port); }
   // Removes the first occurrence, keeping the order of the rest.
   void removeDestPort(SGPort* port);
-  // Marks the owner and everything downstream of it dirty; stops at a node that is already dirty.
-  void markAsDirty();
+  // Marks the owner and everything downstream of it dirty; stops at a node that is already dirty. Defined in
+  // SGNode.h, inline, since a port set mostly finds its node dirty already.
+  inline void markAsDirty();
 
   SGNode* owner() const { return m_owner; }
   SGPortValueType valueType() const { return m_valueType; }
@@ -72,6 +73,8 @@ class SGPort {
  private:
   friend class SGNode;  // sets the owner and value type when the node adds the port
   bool reaches(const SGPort* target) const;
+  // What markAsDirty does for an owner that is not dirty yet.
+  void markOwnerAndDownstream();
 
   SGNode* m_owner = nullptr;
   SGPortValueType m_valueType = SGPortValueType::NIL;

@@ -11,7 +11,6 @@ const std::string kFalse = "false";
 
 bool SGBooleanPort::boolValue() { return readThrough(&SGPort::boolValue, m_value); }
 const std::string& SGBooleanPort::stringValue() { return boolValue() ? kTrue : kFalse; }
-void SGBooleanPort::setValue(bool value) { storeIfChanged(m_value, value); }
 
 int32_t SGIntegerPort::intValue() { return readThrough(&SGPort::intValue, m_value); }
 const std::string& SGIntegerPort::stringValue() {
@@ -19,7 +18,6 @@ const std::string& SGIntegerPort::stringValue() {
   SGFormatInteger(intValue(), text);
   return text;
 }
-void SGIntegerPort::setValue(int32_t value) { storeIfChanged(m_value, value); }
 
 float SGNumberPort::numberValue() { return readThrough(&SGPort::numberValue, m_value); }
 int32_t SGNumberPort::intValue() { return SGTruncateToInt32(numberValue()); }
@@ -28,7 +26,6 @@ const std::string& SGNumberPort::stringValue() {
   SGFormatNumber(numberValue(), text);
   return text;
 }
-void SGNumberPort::setValue(float value) { storeIfChanged(m_value, value); }
 
 const std::string& SGStringPort::stringValue() {
   return readThrough<const std::string&>(&SGPort::stringValue, m_value);

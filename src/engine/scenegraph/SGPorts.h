@@ -33,7 +33,7 @@ class SGBooleanPort : public SGPort {
   float numberValue() override { return boolValue() ? 1.0f : 0.0f; }
   const std::string& stringValue() override;
 
-  void setValue(bool value);
+  void setValue(bool value) { storeIfChanged(m_value, value); }
   void storeValue(bool value) { m_value = value; }
   // The port's own value: no connection followed, nothing computed.
   bool storedValue() const { return m_value; }
@@ -51,7 +51,7 @@ class SGIntegerPort : public SGPort {
   // Written into the port's own buffer; good until the next text request on this port.
   const std::string& stringValue() override;
 
-  void setValue(int32_t value);
+  void setValue(int32_t value) { storeIfChanged(m_value, value); }
   void storeValue(int32_t value) { m_value = value; }
 
  private:
@@ -69,7 +69,7 @@ class SGNumberPort : public SGPort {
   const std::string& stringValue() override;
 
   // Floats compare with !=, so a NaN always counts as a change.
-  void setValue(float value);
+  void setValue(float value) { storeIfChanged(m_value, value); }
   void storeValue(float value) { m_value = value; }
 
  private:

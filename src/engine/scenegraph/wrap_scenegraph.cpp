@@ -110,7 +110,8 @@ const char* const kScriptSideSource = R"lua(
   local last = setmetatable({}, { __mode = "v" })
   local setNumber = ffi and ffi.cast("int32_t (*)(const void*, int32_t, double, int32_t)", numberSetter)
   if ffi then
-    local handleBlock = ffi.typeof("const struct { const void* node; uint64_t serial; int32_t slot; } *")
+    -- The serial read as signed, which converts to a number in one instruction; serials stay below 2^53.
+    local handleBlock = ffi.typeof("const struct { const void* node; int64_t serial; int32_t slot; } *")
     local cast = ffi.cast
     handleFacts = function(handle)
       local block = cast(handleBlock, handle)
