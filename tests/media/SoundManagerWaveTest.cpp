@@ -83,8 +83,9 @@ class SoundManagerWave : public zrtest::SoundTest {
 };
 
 TEST_F(SoundManagerWave, ThirtyThreeSoundsAtOnceTakeAllThirtyTwoVoices) {
-  // A low hum: 32 of them together stay below full scale.
-  tone("hum", 0.5, 100, 0.025);
+  // A low hum: 32 of them together stay below full scale. Long enough that the voices, started one after another,
+  // all sound together for a while on a loaded machine too (half a second was not, once, under AddressSanitizer).
+  tone("hum", 1.5, 100, 0.025);
   ASSERT_TRUE(voices && assets);
   std::shared_ptr<SGSound> sound = assets->soundForName("hum");
   ASSERT_TRUE(sound);
