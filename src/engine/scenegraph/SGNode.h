@@ -112,9 +112,9 @@ inline void SGPrefetchNodeAhead(uint64_t serial, size_t offset, size_t size) {
   SGPrefetchedFromSlot = from;
   // A prefetch never faults, so the bytes need not be the port's, nor the node's, for a node of another class,
   // nor a handle's that was collected.
-  const auto prefetchLines = [](uintptr_t from, size_t bytes) {
+  const auto prefetchLines = [](uintptr_t start, size_t bytes) {
     constexpr uintptr_t kLine = 64;
-    for (uintptr_t line = from & ~(kLine - 1); line < from + bytes; line += kLine)
+    for (uintptr_t line = start & ~(kLine - 1); line < start + bytes; line += kLine)
       __builtin_prefetch(reinterpret_cast<const void*>(line));
   };
   prefetchLines(reinterpret_cast<uintptr_t>(ahead.node) + offset, size);
