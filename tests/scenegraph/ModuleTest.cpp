@@ -344,6 +344,48 @@ TEST_F(ModuleTest, CompiledCodeIsFlushedOnceTheRenderAfterABurstOfPortTablesCome
   run("jit.attach(onTrace) scene:delete()");
 }
 
+// Deleting a scene that frees a thousand nodes or more (a level torn down) collects the scripts' garbage at once,
+// unless the scripts stopped the collector, which then stays stopped.
+TEST_F(ModuleTest, DeletingALevelsWorthOfNodesCollectsTheScriptsGarbage) {
+  const size_t before = SGLiveNodeCount();
+  run("probe = newScene()");
+  const size_t withScene = SGLiveNodeCount();
+  run("probe:delete()");
+  lua_pushnumber(L(), static_cast<double>(withScene - before));
+  lua_setglobal(L(), "sceneNodes");
+  check(R"lua(
+    -- Far from the collector's own next cycle throughout.
+    collectgarbage("setpause", 1000)
+    collectgarbage()
+    local function deleteSceneFreeing(nodes, stopped)
+      local scene, space = newScene()
+      for _ = 1, nodes - sceneNodes do space:createNode(SG.spriteNode) end
+      local garbage = setmetatable({}, { __mode = "k" })
+      garbage[{}] = true
+      if stopped then collectgarbage("stop") end
+      scene:delete()
+      local collected, running = next(garbage) == nil, collectgarbage("isrunning")
+      collectgarbage("restart")
+      collectgarbage()
+      return collected, running
+    end
+    -- nodes freed, collector stopped, collected, running after
+    local cases = {
+      { 999, false, false, true },
+      { 1000, false, true, true },
+      { 5000, false, true, true },
+      { 5000, true, false, false },
+    }
+    for _, c in ipairs(cases) do
+      local collected, running = deleteSceneFreeing(c[1], c[2])
+      local label = c[1] .. (c[2] and " stopped" or "")
+      expect(label .. " collected", collected, c[3])
+      expect(label .. " running", running, c[4])
+    end
+    collectgarbage("setpause", 200)
+  )lua");
+}
+
 TEST_F(ModuleTest, APortConnectsToTheAttributeNodeAnObjectGives) {
   check(R"lua(
     scene, space = newScene()

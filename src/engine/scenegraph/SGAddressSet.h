@@ -11,6 +11,7 @@ class SGAddressSet {
   void insert(const void* address);
   void erase(const void* address);
   bool contains(const void* address) const;
+  size_t size() const { return m_count; }
 
  private:
   // Fibonacci hashing: the address's high product bits pick the entry.

@@ -96,6 +96,8 @@ void SGNoteScriptHandle(uint64_t serial, const void* handle) {
   if (slot < r.slots.size() && r.slots[slot].serial == serial) r.slots[slot].handle = handle;
 }
 
+size_t SGLiveNodeCount() { return registry().addresses.size(); }
+
 SGNode* SGLiveNodeAt(const void* address) {
   if (!registry().addresses.contains(address)) return nullptr;
   return static_cast<SGNode*>(const_cast<void*>(address));

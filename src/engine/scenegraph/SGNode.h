@@ -129,6 +129,8 @@ inline void SGPrefetchNodeAhead(uint64_t serial, size_t offset, size_t size) {
 void SGNoteScriptHandle(uint64_t serial, const void* handle);
 // The node alive at `address`, whichever it is; null when none is. Main thread only.
 SGNode* SGLiveNodeAt(const void* address);
+// How many nodes are alive. Main thread only.
+size_t SGLiveNodeCount();
 
 // A node that a render manager draws.
 class SGRenderNode : public SGNode {

@@ -8,6 +8,19 @@ namespace {
 
 using zr::lua::argIndex;
 
+// Deleting a scene frees at least this many nodes when it tears down a level.
+constexpr size_t kLevelNodes = 1000;
+
+// A level torn down leaves its handles and its port tables to the collector, and the next level's are made in
+// one burst. Collected at once, the heap holds no garbage while the burst is made and the next cycle starts a
+// heap's size later, so the burst is not made into the gaps an incremental cycle frees meanwhile, and the frames
+// that then set every node walk its port tables in order. Measured on frames setting 10,000 sprites built after
+// larger scenes were deleted: without it, one run in three took a quarter to twice as long. A collector the
+// scripts stopped stays stopped.
+void collectAfterLevel(lua_State* L, size_t aliveBefore) {
+  if (SGLiveNodeCount() + kLevelNodes <= aliveBefore && lua_gc(L, LUA_GCISRUNNING, 0)) lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
 int sceneNew(lua_State* L) {
   // Only the managers' own userdata count; anything else (another module's userdata included) is no manager.
   ZREngineAssetManager* assetManager = ZRAssetManagerFromLua(L, argIndex(L, 1));
@@ -23,7 +36,9 @@ int sceneDelete(lua_State* L) {
   if (!slot || !*slot) return 0;
   SGScene* scene = *slot;
   *slot = nullptr;
+  const size_t alive = SGLiveNodeCount();
   scene->release();
+  collectAfterLevel(L, alive);
   return 0;
 }
 
