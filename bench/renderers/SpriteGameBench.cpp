@@ -5,7 +5,8 @@
 // and one draw per texture. Printed: each count against the baseline, the script's port sets for 10,000 sprites,
 // and the 5,000-sprite frame against the same frame measured before the manager streamed its vertices; each frame
 // also reports its page faults (the heap handed back and taken again) and the main thread's processor time in the
-// sets and in the scene's render.
+// sets and in the scene's render. A level is timed once it has settled: the JIT has compiled nothing for some
+// frames in a row.
 #include <FreeImage.h>
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -79,6 +80,10 @@ int textureOf(int i, int count) { return i * kTextures / count; }
 
 const char* const kEngineScript = R"lua(
 function initEngine() end
+
+-- Trace events of the JIT so far (a trace started, stopped or aborted, the code flushed).
+jitEvents = 0
+jit.attach(function() jitEvents = jitEvents + 1 end, "trace")
 
 local SG = scenegraph
 local scene, sprites, count = nil, {}, 0
@@ -267,6 +272,14 @@ class Game {
     lua_pop(L, 1);
     return seconds;
   }
+  // How many trace events the JIT has had so far.
+  double jitEvents() {
+    lua_State* L = m_engine.L();
+    lua_getglobal(L, "jitEvents");
+    const double events = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return events;
+  }
 
  private:
   zrbench::TempFolder m_images;
@@ -323,12 +336,38 @@ std::map<int, FrameSplit> g_splits;
 double g_setsMilliseconds = -1;
 Game::SetsProbe g_setsProbe;
 
+// The frames a level settles in, and the script's sets in them after the first, in milliseconds a frame.
+struct Settling {
+  int frames = 0;
+  double setsMilliseconds = -1;
+};
+Settling g_setsSettling;
+
+// Plays the level just built until the JIT has compiled nothing for kQuietFrames frames in a row (at most
+// kSettlingFrames frames): the first frame loads the images, makes the port tables and the sprites' first
+// drawing; the render that follows flushes the code compiled meanwhile, and the JIT compiles the script's loop
+// again, then each of its branches as it turns hot (sprites wrapping round the screen), over some tens of frames.
+// What follows is timed: the frames of a game in play.
+constexpr int kQuietFrames = 20;
+Settling settle() {
+  constexpr int kSettlingFrames = 600;
+  Settling settling;
+  g_game->frame();
+  const double setsAfterFirst = g_game->seconds("setsSeconds");
+  int quiet = 0;
+  for (settling.frames = 1; settling.frames < kSettlingFrames && quiet < kQuietFrames; ++settling.frames) {
+    const double events = g_game->jitEvents();
+    g_game->frame();
+    quiet = g_game->jitEvents() == events ? quiet + 1 : 0;
+  }
+  settling.setsMilliseconds =
+      (g_game->seconds("setsSeconds") - setsAfterFirst) * 1000.0 / static_cast<double>(settling.frames - 1);
+  return settling;
+}
+
 void ThroughThePlayer(benchmark::State& state, int count) {
   g_game->build(count);
-  // The first frame loads the images, makes the port tables and the sprites' first drawing; the next two compile
-  // the script's loop again for the frames that follow (the scene's render flushes the code compiled while the
-  // port tables were made). Timed from there on: the frames of a game in play.
-  for (int frame = 0; frame < 3; ++frame) g_game->frame();
+  const Settling settling = settle();
   const double setsBefore = g_game->seconds("setsSeconds");
   const double renderBefore = g_game->seconds("renderSeconds");
   long frames = 0;
@@ -342,6 +381,7 @@ void ThroughThePlayer(benchmark::State& state, int count) {
   if (count == kSetsCount && frames > 0) {
     g_setsMilliseconds = (g_game->seconds("setsSeconds") - setsBefore) * 1000.0 / static_cast<double>(frames);
     g_setsProbe = g_game->probeSets(10);
+    g_setsSettling = settling;
   }
   if (frames > 0) {
     // Processor time of the main thread a frame, in milliseconds: the script's sets, and the scene's render (its
@@ -531,6 +571,9 @@ int main(int argc, char** argv) {
     const bool met = g_setsMilliseconds < kSetsGoalMilliseconds;
     printf("port sets of %d sprites (x, y and angle), JIT on: %.3f ms of processor time a frame; goal under %.1f ms: "
            "%s\n", kSetsCount, g_setsMilliseconds, kSetsGoalMilliseconds, met ? "met" : "NOT met");
+    printf("  before that: the level's first %d frames, until the JIT had compiled nothing for %d frames in a row: "
+           "%.3f ms a frame after the first (which made the port tables)\n",
+           g_setsSettling.frames, kQuietFrames, g_setsSettling.setsMilliseconds);
     if (!met)
       printf("  measured reason: the sets' own work, made as often on one sprite that stays in the nearest cache, "
              "takes %.3f ms; made again at once on every sprite they take %.3f ms, and the three port lookups alone "
