@@ -265,23 +265,19 @@ class Game {
   }
   // The main thread's processor time spent so far in the script's sets ("setsSeconds") or in its scene's render
   // ("renderSeconds").
-  double seconds(const char* which) {
-    lua_State* L = m_engine.L();
-    lua_getglobal(L, which);
-    const double seconds = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return seconds;
-  }
+  double seconds(const char* which) { return numberGlobal(which); }
   // How many trace events the JIT has had so far.
-  double jitEvents() {
-    lua_State* L = m_engine.L();
-    lua_getglobal(L, "jitEvents");
-    const double events = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return events;
-  }
+  double jitEvents() { return numberGlobal("jitEvents"); }
 
  private:
+  double numberGlobal(const char* name) {
+    lua_State* L = m_engine.L();
+    lua_getglobal(L, name);
+    const double value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+  }
+
   zrbench::TempFolder m_images;
   zrbench::BenchEngine m_engine;
 };

@@ -11,12 +11,12 @@ using zr::lua::argIndex;
 // Deleting a scene frees at least this many nodes when it tears down a level.
 constexpr size_t kLevelNodes = 1000;
 
-// A level torn down leaves its handles and its port tables to the collector, and the next level's are made in
-// one burst. Collected at once, the heap holds no garbage while the burst is made and the next cycle starts a
-// heap's size later, so the burst is not made into the gaps an incremental cycle frees meanwhile, and the frames
-// that then set every node walk its port tables in order. Measured on frames setting 10,000 sprites built after
-// larger scenes were deleted: without it, 8 runs in 18 took over 1 ms for the sets (up to 2.1 ms), with it 3 (up
-// to 1.4 ms). A collector the scripts stopped stays stopped.
+// A level torn down leaves its handles to the collector (its port tables follow as the next level's nodes take their
+// slots), and the next level's are made in one burst. Collected at once, the heap holds no garbage while the burst
+// is made and the next cycle starts a heap's size later, so the burst is not made into the gaps an incremental cycle
+// frees meanwhile, and the frames that then set every node walk its port tables in order. Measured on frames setting
+// 10,000 sprites built after larger scenes were deleted: without it, 8 runs in 18 took over 1 ms for the sets (up to
+// 2.1 ms), with it 3 (up to 1.4 ms). A collector the scripts stopped stays stopped.
 void collectAfterLevel(lua_State* L, size_t aliveBefore) {
   if (SGLiveNodeCount() + kLevelNodes <= aliveBefore && lua_gc(L, LUA_GCISRUNNING, 0)) lua_gc(L, LUA_GCCOLLECT, 0);
 }
