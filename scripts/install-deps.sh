@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test tools
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git mold
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev  # benchmarks only: the peer of the decipher benchmark
   clang-14 llvm-14 libclang-rt-14-dev  # the fuzz harnesses (libFuzzer)

@@ -13,7 +13,7 @@ namespace {
 TEST(PGFDemo, ReadsItsProjectAndWritesASummary) {
   zrtest::TempDir home;
   std::string command =
-      "XDG_DATA_HOME=" + home.str() + " " + ZRPLAYER_PATH + " --frames 430 " + ZR_DEMO_BUNDLE + " 2>&1";
+      "XDG_DATA_HOME=" + home.str() + " " + ZRPLAYER_PATH + " --device 320x480@1 --frames 430 " + ZR_DEMO_BUNDLE + " 2>&1";
   FILE* player = popen(command.c_str(), "r");
   ASSERT_NE(player, nullptr);
   std::string output;

@@ -28,6 +28,7 @@ TEST(SoundsDemo, TheTouchOfTheEventsFileTakesItsSound) {
   zrplayer::PlayerOptions options;
   options.bundle = bundle->path;
   options.headless = true;
+  options.device.scale = 1;  // the pixels do not matter here: a quarter of them draw faster
   options.frames = 340;  // the events file touches at frame 330, 30 frames after the start-up screen
   zrtest::LogCapture log;
   auto player = std::make_unique<zrplayer::Player>(options, *bundle, events);

@@ -40,6 +40,7 @@ class MusicDemo : public testing::Test {
     zrplayer::PlayerOptions options;
     options.bundle = bundle->path;
     options.headless = true;
+    options.device.scale = 1;  // the pixels do not matter here: a quarter of them draw faster
     options.frames = 1;
     auto player = std::make_unique<zrplayer::Player>(options, *bundle, zrplayer::EventScript());
     EXPECT_TRUE(player->start(&error)) << error;

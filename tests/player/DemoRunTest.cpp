@@ -46,22 +46,20 @@ std::string playDemo(const DemoRun& demo, const TempDir& out, const std::string&
   return shot;
 }
 
-TEST(DemoRun, EachRecordedRunEndsOnItsGoldenFrame) {
+// Each recorded run is played twice: the first ends on its golden frame, the second writes the same PNG bytes, and
+// the two recordings end on different frames.
+TEST(DemoRun, EachRecordedRunEndsOnItsGoldenFrameAndTheSameEventsGiveTheSameBytes) {
   TempDir out;
+  std::vector<std::string> firstShots;
   for (const DemoRun& demo : demoRuns()) {
-    const zrtest::RgbaFrame frame = zrtest::readPNG(playDemo(demo, out, std::string(demo.name) + ".png"));
+    const std::string firstPath = playDemo(demo, out, std::string(demo.name) + "-1.png");
+    const zrtest::RgbaFrame frame = zrtest::readPNG(firstPath);
     ASSERT_EQ(frame.width, 320) << demo.name;
     ASSERT_EQ(frame.height, 480) << demo.name;
     const std::string golden = std::string(ZR_PLAYER_GOLDEN_DIR) + "/demo_" + demo.name + ".png";
     EXPECT_EQ(zrtest::compareWithGoldenPNG(frame, golden, kTolerance), "") << demo.name;
-  }
-}
 
-TEST(DemoRun, TheSameEventsGiveTheSameBytesAndOtherEventsAnotherFrame) {
-  TempDir out;
-  std::vector<std::string> firstShots;
-  for (const DemoRun& demo : demoRuns()) {
-    const std::string first = zrtest::readFile(playDemo(demo, out, std::string(demo.name) + "-1.png"));
+    const std::string first = zrtest::readFile(firstPath);
     const std::string second = zrtest::readFile(playDemo(demo, out, std::string(demo.name) + "-2.png"));
     ASSERT_FALSE(first.empty()) << demo.name;
     EXPECT_TRUE(first == second) << demo.name << ": two runs of the same events wrote different PNGs";
@@ -85,7 +83,7 @@ TEST(DemoRun, TheNameIsAskedUntilOneIsEnteredAndThenKept) {
   };
   for (const auto& launch : launches) {
     const std::string events = input.write("name.events", launch.events);
-    PlayerResult run = runPlayer("--headless --frames 310 --events " + events + " " + ZR_DEMO_BUNDLE, home.str());
+    PlayerResult run = runPlayer("--headless --device 320x480@1 --frames 310 --events " + events + " " + ZR_DEMO_BUNDLE, home.str());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(launch.says), std::string::npos) << launch.says << "\n" << run.output;
     EXPECT_EQ(run.output.find("demo: paused for the game") != std::string::npos, launch.asked) << run.output;
@@ -97,10 +95,10 @@ TEST(DemoRun, ARelativeScreenshotNameIsTakenFromWhereThePlayerStarted) {
   TempDir out, home;
   const std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(out.path());
-  PlayerResult run = runPlayer(std::string("--frames 302 --screenshot shot.png ") + ZR_DEMO_BUNDLE, home.str());
+  PlayerResult run = runPlayer(std::string("--frames 2 --screenshot shot.png ") + ZR_DEMO_BUNDLE, home.str());
   std::filesystem::current_path(started);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("frame 302 was written to " + (out.path() / "shot.png").string()), std::string::npos)
+  EXPECT_NE(run.output.find("frame 2 was written to " + (out.path() / "shot.png").string()), std::string::npos)
       << run.output;
   EXPECT_EQ(zrtest::readPNG((out.path() / "shot.png").string()).width, 640);  // the default device's pixels
 }

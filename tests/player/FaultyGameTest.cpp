@@ -32,7 +32,7 @@ TEST(FaultyGame, EveryFailingEntryPointIsLoggedAndPlayGoesOn) {
   bundle.write("engine.lua", kFailingEngine);
   bundle.write("game.gameproj", "");
   std::string events = bundle.write("events.txt", kEveryEvent);
-  PlayerResult run = runPlayer("--frames 308 --events " + events + " " + bundle.str(), home.str());
+  PlayerResult run = runPlayer("--device 160x240@1 --frames 308 --events " + events + " " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("zrplayer: played 308 frames"), std::string::npos) << run.output;
   for (const char* name : {"initEngine", "loadProject", "loadInitialScene", "setScreenSize", "play", "update",
@@ -48,7 +48,7 @@ TEST(FaultyGame, AnEngineScriptThatDoesNotCompileIsReported) {
   bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.broken</string></dict></plist>");
   bundle.write("engine.lua", "function initEngine( end");
   bundle.write("game.gameproj", "");
-  PlayerResult run = runPlayer("--frames 303 " + bundle.str(), home.str());
+  PlayerResult run = runPlayer("--device 160x240@1 --frames 303 " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Failed to load "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("expected near 'end'"), std::string::npos) << run.output;
@@ -70,7 +70,7 @@ TEST(FaultyGame, TheDemoWithASpoiltFileSaysSoAndPlaysOn) {
     TempDir copy, home;
     std::filesystem::copy(ZR_DEMO_BUNDLE, copy.path(), std::filesystem::copy_options::recursive);
     copy.write(spoilt.file, spoilt.content);
-    PlayerResult run = runPlayer("--frames 305 --screenshot " + (copy.path() / "shot.png").string() + " " + copy.str(),
+    PlayerResult run = runPlayer("--device 320x480@1 --frames 305 --screenshot " + (copy.path() / "shot.png").string() + " " + copy.str(),
                                  home.str());
     EXPECT_EQ(run.status, 0) << spoilt.file << "\n" << run.output;
     for (const char* line : spoilt.lines)

@@ -64,7 +64,7 @@ TEST(PlayerRun, ABundleWithoutAGameProjectSaysSoAndStartsAllTheSame) {
   TempDir bundle, home;
   bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.game</string></dict></plist>");
   bundle.write("engine.lua", kEngine);
-  PlayerResult run = runPlayer("--frames 302 " + bundle.str(), home.str());
+  PlayerResult run = runPlayer("--device 160x240@1 --frames 302 " + bundle.str(), home.str());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("the bundle has no game project (no \"gameproj\" resource)\nscene\nplay\n"),
             std::string::npos)
@@ -111,7 +111,7 @@ TEST(PlayerRun, WithoutASoundCardTheGamePlaysSilentAfterOneLine) {
   // An ALSA set-up without any device stands for a machine without a sound card.
   TempDir home;
   const std::string noDevices = home.write("alsa.conf", "");
-  PlayerResult run = runPlayer(std::string("--frames 303 ") + ZR_DEMO_BUNDLE, home.str(),
+  PlayerResult run = runPlayer(std::string("--device 320x480@1 --frames 303 ") + ZR_DEMO_BUNDLE, home.str(),
                                "ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + noDevices);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("No sound device could be opened: the game plays without sound.\n"), std::string::npos)
@@ -137,7 +137,7 @@ TEST(PlayerRun, PlaysTheDemo) {
 TEST(PlayerRun, TheDemoCountsLaunchesAcrossRestarts) {
   TempDir home;
   for (const char* line : {"demo: launch 1\n", "demo: launch 2\n"}) {
-    PlayerResult run = runPlayer(std::string("--frames 305 ") + ZR_DEMO_BUNDLE, home.str());
+    PlayerResult run = runPlayer(std::string("--device 320x480@1 --frames 305 ") + ZR_DEMO_BUNDLE, home.str());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
   }
@@ -212,11 +212,11 @@ TEST(PlayerRun, ScreenshotProblemsAreReported) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("zrplayer: --screenshot-frame takes a frame number"), std::string::npos) << run.output;
 
-  run = runPlayer(std::string("--frames 302 --screenshot /nonexistent/dir/x.png ") + ZR_DEMO_BUNDLE, home.str());
+  run = runPlayer(std::string("--device 160x240@1 --frames 2 --screenshot /nonexistent/dir/x.png ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("zrplayer: cannot write /nonexistent/dir/x.png"), std::string::npos) << run.output;
 
-  run = runPlayer(std::string("--frames 302 ") + ZR_DEMO_BUNDLE, home.str());
+  run = runPlayer(std::string("--device 160x240@1 --frames 2 ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("framebuffer; no frame was saved (--screenshot FILE saves one)"), std::string::npos)
       << run.output;
@@ -225,10 +225,10 @@ TEST(PlayerRun, ScreenshotProblemsAreReported) {
 TEST(PlayerRun, ADisplayThatCannotBeOpenedLeavesThePlayerDrawingOffScreen) {
   TempDir home;
   setenv("DISPLAY", ":zrplayer-test-no-such-display", 1);
-  PlayerResult run = runPlayer(std::string("--frames 302 ") + ZR_DEMO_BUNDLE, home.str());
+  PlayerResult run = runPlayer(std::string("--frames 2 ") + ZR_DEMO_BUNDLE, home.str());
   unsetenv("DISPLAY");
   EXPECT_EQ(run.status, 0) << run.output;
   // The default device, a phone of 320x480 points at scale 2.
-  EXPECT_NE(run.output.find("played 302 frames headless at 60 fps into an off-screen 640x960"), std::string::npos)
+  EXPECT_NE(run.output.find("played 2 frames headless at 60 fps into an off-screen 640x960"), std::string::npos)
       << run.output;
 }

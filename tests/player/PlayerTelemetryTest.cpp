@@ -35,7 +35,7 @@ TEST(PlayerTelemetry, ASessionFromLaunchToExitReachesTheCollector) {
                    collector.url("/collect") + "</string></dict></plist>");
   bundle.write("engine.lua", "function update(dt) end");
   bundle.write("game.gameproj", "");
-  PlayerResult run = runPlayer("--frames 303 " + bundle.str(), home.str());
+  PlayerResult run = runPlayer("--device 160x240@1 --frames 303 " + bundle.str(), home.str());
   ASSERT_EQ(run.status, 0) << run.output;
 
   std::string sent;

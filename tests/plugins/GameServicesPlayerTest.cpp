@@ -19,7 +19,7 @@ TEST(GameServicesPlayer, TwoRunsOfTheDemoShareTheLocalStore) {
   for (int run = 1; run <= 2; ++run) {
     // The first run answers the name the demo asks on its first launch; the second has it saved.
     PlayerResult result =
-        runPlayer("--headless --frames 1200 --events " ZR_PLAYER_FIXTURES "/name.events " ZR_DEMO_BUNDLE, home.str());
+        runPlayer("--headless --device 320x480@1 --frames 800 --events " ZR_PLAYER_FIXTURES "/name.events " ZR_DEMO_BUNDLE, home.str());
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("demo: game services connected"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("demo: round 1 ends with"), std::string::npos) << result.output;
