@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -127,16 +128,30 @@ TEST(TallyraDatabase, TheStoreAndItsJournalFilesAreReadableByTheUserAlone) {
   umask(previous);
 }
 
+// Runs `check` in a child process as the user "nobody" when the test runs as root, for whom permissions do not
+// hold; the folder becomes that user's. True when the check held.
+bool holdsUnprivileged(const std::string& folder, const std::function<bool()>& check) {
+  if (geteuid() != 0) return check();
+  constexpr uid_t kNobody = 65534;
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) lchown(entry.path().c_str(), kNobody, kNobody);
+    if (chown(folder.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(TallyraDatabase, AStoreThatCannotBeOpenedForItsPermissionsKeepsItsRecords) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   Folders f;
   makeStore(f.caches(), 2);
   chmod(f.storePath().c_str(), 0);
-  {
+  EXPECT_TRUE(holdsUnprivileged(f.dir.str(), [&] {
     TallyraDatabase store(f.documents(), f.caches());
-    EXPECT_EQ(store.eventCount(), 0);
-    EXPECT_FALSE(store.addEventWithBlobString("{}"));
-  }
+    return store.eventCount() == 0 && !store.addEventWithBlobString("{}");
+  }));
   chmod(f.storePath().c_str(), 0600);
   EXPECT_EQ(query(f.storePath(), "SELECT count(*) FROM events"), "2");
   EXPECT_FALSE(fs::exists(f.storePath() + ".unreadable"));
