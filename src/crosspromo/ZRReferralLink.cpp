@@ -36,6 +36,7 @@ void hop(const std::shared_ptr<Walk>& walk, const std::string& url) {
   zrplatform::UrlRequest request{url, "GET", ""};
   request.timeoutSeconds = kTimeoutSeconds;
   request.followRedirects = false;
+  request.discardBody = true;  // only where it leads counts
   zrplatform::loadUrl(std::move(request), [walk, url](zrplatform::UrlResponse response) {
     if (!response.received) {
       LOGI("Zestrel Network: connection failure.");

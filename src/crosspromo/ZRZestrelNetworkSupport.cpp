@@ -30,6 +30,9 @@ namespace {
 
 constexpr const char* kFeedPath = "/v2/more_games.json";
 constexpr long kFeedTimeoutSeconds = 60;
+constexpr size_t kMaxIconBytes = 256 << 10;  // an icon is a small picture
+// One bar's worth of icons in flight at most, however often bars are made while they load.
+constexpr unsigned kMaxIconDownloads = ZRZestrelNetworkDataParser::kMaxListEntries;
 constexpr const char* kDisplayAdvertisementKey = "adShown";
 constexpr const char* kShowAdvertisementContentKey = "adContentShown";
 constexpr const char* kAdvertisementContentSelectedKey = "adContentSelected";
@@ -115,6 +118,7 @@ void ZRZestrelNetworkSupport::updateAdsFromServer() {
   zrplatform::UrlRequest get{url, "GET", ""};
   get.headers = {"Content-Type: application/x-www-form-urlencoded"};
   get.timeoutSeconds = kFeedTimeoutSeconds;
+  get.maxBodyBytes = ZRZestrelNetworkDataParser::kMaxFeedBytes;
   zrplatform::loadUrl(std::move(get), [weak = std::weak_ptr(m_self), request](zrplatform::UrlResponse response) {
     if (auto self = weak.lock()) (*self)->feedAnswered(request, response.received, response.body);
   });
@@ -224,11 +228,20 @@ std::shared_ptr<zroverlay::Image> ZRZestrelNetworkSupport::iconFor(const std::st
   if (std::filesystem::exists(path, error)) {
     if (auto image = zroverlay::Image::load(path)) return image;
   }
+  if (m_iconDownloads >= kMaxIconDownloads) {
+    LOGI("Zestrel Network: %u icons are loading already; this one waits for a later bar", kMaxIconDownloads);
+    return m_defaultIconImage;
+  }
+  ++m_iconDownloads;
   std::weak_ptr<ZRIconSwitcherViewController> bar = m_moreGamesVC;
   zrplatform::UrlRequest get{iconURL, "GET", ""};
   get.timeoutSeconds = kFeedTimeoutSeconds;
+  get.maxBodyBytes = kMaxIconBytes;
   zrplatform::loadUrl(std::move(get), [weak = std::weak_ptr(m_self), bar, index, path](zrplatform::UrlResponse r) {
-    if (auto self = weak.lock()) (*self)->iconArrived(bar, index, path, r.received && r.status < 300 ? r.body : "");
+    auto self = weak.lock();
+    if (!self) return;
+    --(*self)->m_iconDownloads;
+    (*self)->iconArrived(bar, index, path, r.received && r.status < 300 ? r.body : "");
   });
   return nullptr;
 }

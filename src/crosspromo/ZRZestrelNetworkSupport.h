@@ -96,6 +96,7 @@ class ZRZestrelNetworkSupport : public zrshell::ZRPluginSupport, public ZRIconSw
   std::shared_ptr<zroverlay::Image> m_defaultIconImage;
   std::string m_platformSpecificTargetURLTagName = "url";
   unsigned long long m_feedRequest = 0;  // the feed request whose answer counts
+  unsigned m_iconDownloads = 0;          // icon requests under way
   bool m_needsAdDataOnLaunch = false;
   bool m_pausedByMe = false;  // the bar up now paused the game
   // Answers that arrive later hold this weakly, so none reaches a destroyed client.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -41,9 +42,17 @@ struct Transfer {
   }
 };
 
-size_t appendBody(char* data, size_t size, size_t count, void* transfer) {
-  static_cast<Transfer*>(transfer)->response.body.append(data, size * count);
-  return size * count;
+// Returning less than it was given makes libcurl end the transfer with a write error.
+size_t appendBody(char* data, size_t size, size_t count, void* context) {
+  auto& t = *static_cast<Transfer*>(context);
+  const size_t bytes = size * count;
+  if (t.request.discardBody) return bytes;
+  if (bytes > t.request.maxBodyBytes - t.response.body.size()) {
+    t.response.tooLarge = true;
+    return 0;
+  }
+  t.response.body.append(data, bytes);
+  return bytes;
 }
 
 void complete(std::unique_ptr<Transfer> transfer) {
@@ -77,7 +86,14 @@ bool configure(Transfer& t) {
   c.curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   c.curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
   if (r.timeoutSeconds > 0) c.curl_easy_setopt(e, CURLOPT_TIMEOUT, r.timeoutSeconds);
-  c.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  if (r.acceptCompressed) {
+    c.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  } else {
+    c.curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    // An announced length over the bound is refused before any of the body is read.
+    if (!r.discardBody && method != "HEAD")
+      c.curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
+  }
   c.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
   c.curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   t.headers = c.curl_slist_append(nullptr, "Expect:");
@@ -169,6 +185,10 @@ class Loader {
       m_running.erase(found);
       long status = 0;
       curl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      if (result == CURLE_FILESIZE_EXCEEDED) transfer->response.tooLarge = true;
+      // The address stays out of the line: it may carry what its query holds.
+      if (transfer->response.tooLarge)
+        fprintf(stderr, "zrplayer: an HTTP answer longer than %zu bytes was refused\n", transfer->request.maxBodyBytes);
       transfer->response.received = result == CURLE_OK && status > 0;
       transfer->response.status = transfer->response.received ? status : 0;
       if (!transfer->response.received) transfer->response.body.clear();

@@ -2,6 +2,7 @@
 // once, on the main queue.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ struct UrlRequest {
   std::vector<std::string> headers{};  // "Name: value" lines added to the request; one holding CR, LF or NUL fails it
   long timeoutSeconds = 0;           // the whole transfer's limit; 0 for none beyond the connect and idle limits
   bool followRedirects = true;       // false: a 3xx answer is the response
+  // The most body bytes kept: a longer answer (as announced, or as it arrives) ends the transfer, and the
+  // response is not received and marked too large. Each reader sets a bound that fits what it reads.
+  size_t maxBodyBytes = 1 << 20;
+  // The body is read off the connection and dropped as it arrives, whatever its size; nothing is decoded.
+  bool discardBody = false;
+  // Asks for gzip or deflate and undoes it (the bound then counts decoded bytes); otherwise no encoding is asked
+  // for and none is undone.
+  bool acceptCompressed = false;
 };
 
 struct UrlResponse {
@@ -22,6 +31,7 @@ struct UrlResponse {
   long status = 0;        // the HTTP status when received
   std::string body;       // the body's bytes as they arrived (content encodings undone)
   std::string redirectUrl;  // a redirect's absolute target when redirects are not followed; empty for none
+  bool tooLarge = false;    // the body went over the request's bound (and `received` is false)
 };
 
 using UrlCompletion = std::function<void(UrlResponse)>;

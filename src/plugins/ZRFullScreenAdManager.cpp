@@ -24,6 +24,9 @@ const char* const ZRInterstitialAdProvidersFileURL = "InterstitialAdProvidersFil
 
 namespace {
 
+// A list names a few providers and their weights.
+constexpr size_t kMaxProviderListBytes = 64 << 10;
+
 std::function<int()>& percentDraw() {
   static std::function<int()> draw;
   return draw;
@@ -88,6 +91,7 @@ void ZRFullScreenAdManager::refreshProviderList() {
   if (m_documentsListPath.empty() || !url || url->empty()) return;
   zrplatform::UrlRequest request;
   request.url = *url;
+  request.maxBodyBytes = kMaxProviderListBytes;
   zrplatform::loadUrl(std::move(request), [path = m_documentsListPath](zrplatform::UrlResponse response) {
     if (!response.received || response.status < 200 || response.status > 299 ||
         !isAdProviderList(response.body)) {

@@ -14,6 +14,8 @@ const char* const ZRPostServiceURL = "PostServiceURL";
 
 namespace {
 
+constexpr size_t kMaxAnswerBytes = 64 << 10;
+
 // RFC 3986's unreserved characters stay, every other byte is %XX.
 std::string percentEncoded(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
@@ -73,6 +75,7 @@ std::optional<zrplatform::UrlRequest> directPostRequest(const std::string& base,
     request.body = "status=" + percentEncoded(message);
   }
   request.timeoutSeconds = 60;
+  request.maxBodyBytes = kMaxAnswerBytes;  // read only for its error text
   return request;
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <iterator>
+#include <limits>
+#include <vector>
 
 #include "TallyraStoreFiles.h"
 #include "ZRBundle.h"
@@ -37,6 +39,8 @@ constexpr SavepointSql kAddFlowEvent{"SAVEPOINT add_flow_event", "RELEASE SAVEPO
                                      "ROLLBACK TO SAVEPOINT add_flow_event"};
 constexpr SavepointSql kDeleteUploadData{"SAVEPOINT delete_upload_data", "RELEASE SAVEPOINT delete_upload_data",
                                          "ROLLBACK TO SAVEPOINT delete_upload_data"};
+constexpr SavepointSql kMergeOldStore{"SAVEPOINT merge_old_store", "RELEASE SAVEPOINT merge_old_store",
+                                      "ROLLBACK TO SAVEPOINT merge_old_store"};
 
 const SavepointSql& savepointSql(TallyraDatabase::Savepoint name) {
   switch (name) {
@@ -80,6 +84,7 @@ class Statement {
   }
 
   int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_ERROR; }
+  int64_t columnInteger(int column) { return sqlite3_column_int64(m_statement, column); }
   bool done() { return step() == SQLITE_DONE; }
   // The first column of the first row.
   std::optional<int64_t> integer() {
@@ -151,11 +156,12 @@ std::string TallyraDatabase::tallyraDatabasePath() { return tallyraDirectoryPath
 
 TallyraDatabase::TallyraDatabase(const std::string& documentsDirectory, const std::string& cachesDirectory) {
   const std::string folder = cachesDirectory + "/" + kFolderName;
+  const std::string olderFolder = documentsDirectory + "/" + kFolderName;
   m_path = folder + "/" + kFileName;
-  storefiles::migrateFolder(documentsDirectory + "/" + kFolderName, folder);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  const bool olderLeft = storefiles::migrateFolder(olderFolder, folder);
+  storefiles::createPrivateFolder(folder);
   open();
+  if (olderLeft && m_db && mergeRecordsFrom(olderFolder + "/" + kFileName)) storefiles::removeFolder(olderFolder);
 }
 
 TallyraDatabase::~TallyraDatabase() {
@@ -173,11 +179,15 @@ sqlite3_stmt* TallyraDatabase::prepared(const char* sql) {
 
 void TallyraDatabase::open() {
   Lock lock(*this);
+  storefiles::createPrivateStore(m_path);
   int result = openConnection();
-  // Only a path that cannot be opened as a file, or a file that is no database (whose records could not be read
-  // anyway), is deleted; a store that another process holds busy, say, is kept as it is.
-  if (result == SQLITE_CANTOPEN || result == SQLITE_NOTADB || result == SQLITE_CORRUPT) {
-    storefiles::removeStore(m_path);
+  // Only what is no database (a file SQLite refuses as one, or a folder in the way) is replaced, and it is set
+  // aside first; a store that cannot be opened for its permissions, or that another process holds busy, is kept
+  // as it is and the records wait for a later run.
+  const bool notADatabase = result == SQLITE_NOTADB || result == SQLITE_CORRUPT ||
+                            (result == SQLITE_CANTOPEN && storefiles::standsThereAsNoFile(m_path));
+  if (notADatabase && storefiles::setAside(m_path)) {
+    storefiles::createPrivateStore(m_path);
     result = openConnection();
   }
   if (result != SQLITE_OK) return;
@@ -352,6 +362,7 @@ bool TallyraDatabase::incrementLastSessionNumber(int64_t* number) {
 }
 
 bool TallyraDatabase::addEventWithBlobString(const std::string& text) {
+  if (text.size() > kMaxRecordBytes) return false;
   Lock lock(*this);
   return Statement(prepared("INSERT INTO events (blob_string) VALUES (?)")).bind(std::optional(text)).done();
 }
@@ -404,32 +415,87 @@ bool TallyraDatabase::stageEventsForUpload(int64_t number) {
 }
 
 // Only staged records go: deleteUploadData removes only those after the send, so an unstaged one sent along
-// would be sent again with the next batch.
-std::string TallyraDatabase::uploadBlobString() {
+// would be sent again with the next batch. The rows are walked by number and row id alone, each text read when
+// its turn comes, so a large store is never held whole.
+TallyraDatabase::UploadBatch TallyraDatabase::uploadBatch(size_t maxBytes) {
   Lock lock(*this);
-  Statement rows(
-      prepared("SELECT sequence_number AS number, 0 AS kind, 0 AS id, blob_string FROM upload_headers "
-               "UNION ALL SELECT upload_header, 1, event_id, blob_string FROM events WHERE upload_header IS NOT NULL "
-               "ORDER BY number, kind, id"));
-  std::string body;
+  Statement rows(prepared("SELECT upload_header, event_id FROM events WHERE upload_header IS NOT NULL "
+                          "ORDER BY upload_header, event_id"));
+  UploadBatch batch;
+  std::vector<int64_t> unsendable;
+  std::optional<int64_t> headed;  // the batch number whose header is in the body
   while (rows.step() == SQLITE_ROW) {
-    auto text = rows.columnText(3);
-    if (!text) continue;
-    body += body.empty() ? "[" : ",";
-    body += *text;
+    const int64_t number = rows.columnInteger(0), id = rows.columnInteger(1);
+    auto record = Statement(prepared("SELECT blob_string FROM events WHERE event_id = ?")).bind(id).text();
+    if (!record) continue;
+    if (record->size() > kMaxRecordBytes) {
+      unsendable.push_back(id);
+      continue;
+    }
+    std::string piece;
+    if (headed != number) {
+      piece = Statement(prepared("SELECT blob_string FROM upload_headers WHERE sequence_number = ?"))
+                  .bind(number)
+                  .text()
+                  .value_or("");
+      if (!piece.empty()) piece += ",";
+    }
+    piece += *record;
+    if (!batch.body.empty() && batch.body.size() + piece.size() + 2 > maxBytes) break;
+    batch.body += batch.body.empty() ? "[" : ",";
+    batch.body += piece;
+    headed = number;
+    batch.lastNumber = number;
+    batch.lastEventId = id;
   }
-  if (!body.empty()) body += "]";
-  return body;
+  for (int64_t id : unsendable) Statement(prepared("DELETE FROM events WHERE event_id = ?")).bind(id).done();
+  if (!batch.body.empty()) batch.body += "]";
+  return batch;
 }
 
 bool TallyraDatabase::deleteUploadData() {
+  return deleteUploadData({{}, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()});
+}
+
+bool TallyraDatabase::deleteUploadData(const UploadBatch& sent) {
   Lock lock(*this);
   if (!beginSavepoint(kDeleteUploadData)) return false;
   const bool deleted =
-      Statement(prepared("DELETE FROM events WHERE upload_header IS NOT NULL")).done() &&
-      Statement(prepared("DELETE FROM upload_headers")).done() &&
+      Statement(prepared("DELETE FROM events WHERE upload_header < ?1 OR (upload_header = ?1 AND event_id <= ?2)"))
+          .bind(sent.lastNumber)
+          .bind(sent.lastEventId)
+          .done() &&
+      Statement(prepared("DELETE FROM upload_headers WHERE sequence_number NOT IN "
+                         "(SELECT upload_header FROM events WHERE upload_header IS NOT NULL)"))
+          .done() &&
       Statement(prepared("UPDATE tallyra_info SET last_upload_number = (last_upload_number + 1)")).done();
   return endSavepoint(kDeleteUploadData, deleted) && deleted;
+}
+
+bool TallyraDatabase::mergeRecordsFrom(const std::string& path) {
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) return true;  // no store there: no records to keep
+  sqlite3* older = nullptr;
+  sqlite3_stmt* rows = nullptr;
+  bool merged = false;
+  if (sqlite3_open_v2(path.c_str(), &older, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(older, "SELECT blob_string FROM events ORDER BY event_id", -1, &rows, nullptr) == SQLITE_OK) {
+    Lock lock(*this);
+    if (beginSavepoint(kMergeOldStore)) {
+      int step;
+      while ((step = sqlite3_step(rows)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        if (!text) continue;
+        // A record too long to send is left behind with the folder; any other failure keeps the folder whole.
+        const std::string record(text, sqlite3_column_bytes(rows, 0));
+        if (!addEventWithBlobString(record) && record.size() <= kMaxRecordBytes) break;
+      }
+      merged = endSavepoint(kMergeOldStore, step == SQLITE_DONE) && step == SQLITE_DONE;
+    }
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(older);
+  return merged;
 }
 
 void TallyraDatabase::checkpoint() {

@@ -22,6 +22,18 @@ namespace zrtelemetry {
 
 class TallyraDatabase {
  public:
+  // A record longer than this is refused: one record is one event, never a payload.
+  static constexpr size_t kMaxRecordBytes = 64 << 10;
+  // The body of one send stays within this (or holds one header and one record when they alone are longer).
+  static constexpr size_t kMaxBatchBytes = 1 << 20;
+
+  // A body read for sending and the last staged record it holds, in the body's order (batch number, then row).
+  struct UploadBatch {
+    std::string body;  // "[" + headers and records + "]"; empty when no staged record is stored
+    int64_t lastNumber = 0;
+    int64_t lastEventId = 0;
+  };
+
   // The savepoints callers set around several store calls; the store sets its own inside them.
   enum class Savepoint { OpenSession, SetOpt, StageUpload };
   struct SavepointSql {
@@ -36,7 +48,8 @@ class TallyraDatabase {
   static std::string tallyraDatabasePath();   // that folder + "/tallyra.sqlite"
 
   // Opens or creates the store in cachesDirectory/.tallyra, first moving there a ".tallyra" folder that an
-  // earlier version left in documentsDirectory.
+  // earlier version left in documentsDirectory; when the store is there already, the older folder's records are
+  // added to it as unstaged ones, and the folder is removed once they are.
   TallyraDatabase(const std::string& documentsDirectory, const std::string& cachesDirectory);
   ~TallyraDatabase();
   TallyraDatabase(const TallyraDatabase&) = delete;
@@ -64,6 +77,7 @@ class TallyraDatabase {
   bool getNextUploadNumber(int64_t* number);
   bool incrementLastUploadNumber(int64_t* number);
   bool incrementLastSessionNumber(int64_t* number = nullptr);
+  // False, storing nothing, for a text longer than kMaxRecordBytes.
   bool addEventWithBlobString(const std::string& text);
   bool addCloseEventWithBlobString(const std::string& text);
   bool addFlowEventWithBlobString(const std::string& text);
@@ -71,9 +85,14 @@ class TallyraDatabase {
   bool addHeaderWithSequenceNumber(int64_t number, const std::string& text, int64_t* rowId);
   int64_t unstagedEventCount();
   bool stageEventsForUpload(int64_t number);
-  // "[" + the staged batches' headers and records, each header before its records, + "]"; empty when none.
-  std::string uploadBlobString();
+  // The first staged records, in batch order, within `maxBytes`: "[" + each batch's header before its records +
+  // "]". A header goes only with records; a stored record too long to send is deleted.
+  UploadBatch uploadBatch(size_t maxBytes = kMaxBatchBytes);
+  std::string uploadBlobString() { return uploadBatch().body; }
+  // Deletes every staged record and header.
   bool deleteUploadData();
+  // Deletes the staged records up to the batch's last one and the headers left without records.
+  bool deleteUploadData(const UploadBatch& sent);
   int64_t databaseSize() const;
   // Copies the write-ahead log into the store file through a connection of its own, without waiting for the
   // store's locks: a thread that is not the main one can take that disk work off the writers' commits.
@@ -84,6 +103,8 @@ class TallyraDatabase {
 
   void open();
   int openConnection();
+  // Adds the records of an older store file as unstaged ones; false, adding none, when they cannot all be read.
+  bool mergeRecordsFrom(const std::string& path);
   void createSchema();
   void upgradeSchema();
   bool runInBeginCommit(const char* const* statements, size_t count);

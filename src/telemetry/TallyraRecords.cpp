@@ -100,6 +100,13 @@ std::string flowEntry(char type, std::string_view name) {
   return std::string("{\"") + type + "\":\"" + escapeString(name) + "\"}";
 }
 
+// An entry's name has every quote escaped, so ",{\"" is found only where an entry begins.
+void keepNewestFlowEntries(std::string& list, size_t maxBytes) {
+  if (list.size() <= maxBytes) return;
+  const size_t next = list.find(",{\"", list.size() - maxBytes - 1);
+  list.erase(0, next == std::string::npos ? std::string::npos : next + 1);
+}
+
 std::string screenEntry(std::string_view name) { return "\"" + escapeString(name) + "\""; }
 
 std::string sessionStartRecord(const std::string& sessionUUID, double start, int64_t sessionNumber,

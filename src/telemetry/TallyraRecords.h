@@ -29,6 +29,8 @@ std::optional<int64_t> sessionLength(double start, double now);
 
 // One flow entry, {"e":"name"} or {"s":"name"}, and one screen-list entry, "name".
 std::string flowEntry(char type, std::string_view name);
+// Drops the oldest entries of flow entries joined by "," until the list holds at most `maxBytes`.
+void keepNewestFlowEntries(std::string& list, size_t maxBytes);
 std::string screenEntry(std::string_view name);
 
 std::string sessionStartRecord(const std::string& sessionUUID, double start, int64_t sessionNumber,

@@ -160,6 +160,7 @@ void TallyraSession::addFlowEventWithName(const std::string& name, char type) {
   std::lock_guard flow(m_flowLock);
   if (!m_unstagedFlowEvents.empty()) m_unstagedFlowEvents += ',';
   m_unstagedFlowEvents += flowEntry(type, name);
+  keepNewestFlowEntries(m_unstagedFlowEvents, kMaxFlowBytes);
 }
 
 void TallyraSession::setOptIn(bool optIn) {

@@ -35,6 +35,9 @@ class TallyraSession {
 
   static constexpr float kBackgroundSessionTimeout = 15.0f;
   static constexpr int64_t kMaxStoredEvents = 1000;
+  // Each flow list keeps its newest entries within this, so that a flow record, which holds both, always fits
+  // within a record's bound however long the session.
+  static constexpr size_t kMaxFlowBytes = 16 << 10;
 
   // Over the shared store and uploader, the given facts and the main bundle's user defaults, on the process
   // clock; created on first use (the first call's facts are kept) and never destroyed.

@@ -41,6 +41,7 @@ void TallyraSession::upload() {
     if (!m_unstagedFlowEvents.empty()) {
       if (!m_stagedFlowEvents.empty()) m_stagedFlowEvents += ',';
       m_stagedFlowEvents += m_unstagedFlowEvents;
+      keepNewestFlowEntries(m_stagedFlowEvents, kMaxFlowBytes);
       m_unstagedFlowEvents.clear();
     }
   }

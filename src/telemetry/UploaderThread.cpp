@@ -73,10 +73,18 @@ void UploaderThread::uploaderThreadwithApplicationKey(const std::string&) {
   }
   report("Beginning upload process");
   m_isUploading = true;
+  m_batch = m_store.uploadBatch();
+  if (m_batch.body.empty()) {
+    report("Abandoning upload. There are no new events.");
+    return complete();
+  }
+  // The body's records (device identifiers among them) never go to the diagnostics.
+  report("Upload data: " + std::to_string(m_batch.body.size()) + " bytes");
   {
     std::lock_guard lock(m_workMutex);
-    m_sendAsked = true;
+    m_bodyToSend = std::move(m_batch.body);
   }
+  m_batch.body.clear();
   if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
   m_workToDo.notify_one();
 }
@@ -84,33 +92,27 @@ void UploaderThread::uploaderThreadwithApplicationKey(const std::string&) {
 void UploaderThread::work() {
   std::unique_lock lock(m_workMutex);
   for (;;) {
-    m_workToDo.wait(lock, [this] { return m_sendAsked || m_quit; });
+    m_workToDo.wait(lock, [this] { return m_bodyToSend || m_quit; });
     if (m_quit) return;
-    m_sendAsked = false;
+    std::string body = std::move(*m_bodyToSend);
+    m_bodyToSend.reset();
     lock.unlock();
-    send();
+    send(std::move(body));
     // While the answer is awaited, the disk work of the records written since the last send.
     m_store.checkpoint();
     lock.lock();
   }
 }
 
-void UploaderThread::send() {
-  const std::string body = m_store.uploadBlobString();
-  if (body.empty())
-    return onMain([this] {
-      report("Abandoning upload. There are no new events.");
-      complete();
-    });
+void UploaderThread::send(std::string body) {
   auto compressed = gzipDeflatedDataWithData(body);
+  body = std::string();
   // An empty body would be answered as if the batch had arrived, and the rows deleted unsent.
   if (!compressed)
     return onMain([this] {
       report("Could not compress the upload. Abandoning upload.");
       complete();
     });
-  // The body's records (device identifiers among them) never go to the diagnostics.
-  onMain([this, size = body.size()] { report("Upload data: " + std::to_string(size) + " bytes"); });
   uploadeTo(m_collectorURL, std::move(*compressed));
 }
 
@@ -122,6 +124,7 @@ void UploaderThread::uploadeTo(const std::string& url, std::string data) {
   request.body = std::move(data);
   request.timeoutSeconds = kTimeoutSeconds;
   request.followRedirects = false;
+  request.discardBody = true;  // only the status counts
   onMain([this] {
     report("Spawning new thread for upload");
     ++m_sentRequest;
@@ -153,7 +156,8 @@ void UploaderThread::answered(bool received, long status) {
 
 void UploaderThread::complete() {
   m_responseStatusCode = 0;
-  if (m_successRecivedRequests > 0) m_store.deleteUploadData();
+  if (m_successRecivedRequests > 0) m_store.deleteUploadData(m_batch);
+  m_batch = {};
   m_sentRequest = 0;
   m_successRecivedRequests = 0;
   m_isUploading = false;

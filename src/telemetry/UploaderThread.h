@@ -1,7 +1,8 @@
-// Sends the staged metrics batches to the collector: the store's headers and records joined into one JSON array,
-// gzipped and POSTed. Reading and compressing run on a worker thread of their own and the answer comes back on
-// the main queue, so the main thread never waits for a send. The staged rows are deleted only when an answer
-// shows that the batch arrived or will never be taken.
+// Sends the staged metrics batches to the collector: the store's headers and records joined into one JSON array
+// of bounded size, gzipped and POSTed. The body is read on the main thread when the send starts, as staging is
+// done there, so no change to the store can land between the two; compressing runs on a worker thread of its own
+// and the answer comes back on the main queue, unread. The rows sent are deleted only when an answer shows that
+// the batch arrived or will never be taken.
 #pragma once
 
 #include <condition_variable>
@@ -13,9 +14,9 @@
 #include <string>
 #include <thread>
 
-namespace zrtelemetry {
+#include "TallyraDatabase.h"
 
-class TallyraDatabase;
+namespace zrtelemetry {
 
 class UploaderThread {
  public:
@@ -34,7 +35,8 @@ class UploaderThread {
   // Main thread. True from the start of a send until its answer has been handled.
   bool isUploading() const { return m_isUploading; }
 
-  // Main thread. Starts a send of everything staged; the key is not used.
+  // Main thread. Starts a send of the first staged records (all of them unless there are many), or ends at once
+  // when none is staged; the key is not used.
   void uploaderThreadwithApplicationKey(const std::string& applicationKey);
   // gzip (deflate, window bits 31) in one pass; empty input comes back empty; nothing when zlib fails.
   static std::optional<std::string> gzipDeflatedDataWithData(const std::string& bytes);
@@ -43,8 +45,8 @@ class UploaderThread {
   static bool isDelivered(bool received, long status);
 
  private:
-  void work();  // the worker thread: a send each time one is asked for, until this uploader goes
-  void send();  // worker thread
+  void work();                    // the worker thread: a send each time one is asked for, until this uploader goes
+  void send(std::string body);  // worker thread
   void uploadeTo(const std::string& url, std::string data);  // worker thread
   // Runs the task on the main queue unless this uploader is gone by then.
   void onMain(std::function<void()> task);
@@ -58,10 +60,11 @@ class UploaderThread {
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::mutex m_workMutex;
   std::condition_variable m_workToDo;
-  bool m_sendAsked = false;  // guarded by m_workMutex
+  std::optional<std::string> m_bodyToSend;  // guarded by m_workMutex
   bool m_quit = false;       // guarded by m_workMutex
   std::thread m_worker;      // started by the first send
   bool m_isUploading = false;
+  TallyraDatabase::UploadBatch m_batch;  // the rows of the send under way (its body handed to the worker)
   int64_t m_sentRequest = 0;
   int64_t m_successRecivedRequests = 0;
   int64_t m_responseStatusCode = 0;

@@ -109,6 +109,7 @@ void HttpAnalyticsClient::dispatch() {
   request.body = std::move(body);
   request.headers = {"Content-Type: application/x-www-form-urlencoded"};
   request.timeoutSeconds = kTimeoutSeconds;
+  request.discardBody = true;  // only the status counts
   m_sending = true;
   zrplatform::loadUrl(std::move(request), [this, alive = std::weak_ptr<bool>(m_alive),
                                            batch = std::move(batch)](zrplatform::UrlResponse response) mutable {

@@ -65,6 +65,36 @@ TEST(ZestrelNetworkDataParser, FlattensTheFeed) {
   for (const auto& c : cases) EXPECT_EQ(parser.decodeResponse(c.json), c.feed) << c.name;
 }
 
+// `depth` objects, each the value of the member "o" of the one around it, the innermost holding "a":"b".
+std::string nested(size_t depth) {
+  std::string json;
+  for (size_t i = 0; i < depth; ++i) json += i + 1 < depth ? R"({"o":)" : R"({"a":"b")";
+  return json + std::string(depth, '}');
+}
+
+TEST(ZestrelNetworkDataParser, BoundsTheDepthTheSizeAndTheEntriesKept) {
+  using Parser = ZRZestrelNetworkDataParser;
+  Parser parser;
+  EXPECT_EQ(parser.decodeResponse(nested(Parser::kMaxDepth)), (ZRFeed{{"a", "b"}}));
+  EXPECT_EQ(parser.decodeResponse(nested(Parser::kMaxDepth + 1)), std::nullopt);
+  EXPECT_EQ(parser.decodeResponse(nested(100000)), std::nullopt);
+
+  const std::string padding = R"({"x":")" + std::string(Parser::kMaxFeedBytes - 7, 'p') + R"("})";
+  EXPECT_EQ(parser.decodeResponse(padding.substr(0, Parser::kMaxFeedBytes - 2) + R"("})").has_value(), true);
+  EXPECT_EQ(parser.decodeResponse(padding), std::nullopt);
+
+  // Games past the list's bound are left out, values and nested objects alike; the members after the list stay.
+  std::string ads;
+  for (size_t i = 0; i < Parser::kMaxListEntries + 3; ++i)
+    ads += (i ? R"(,{"n":")" : R"({"n":")") + std::to_string(i) + R"(","o":{}})";
+  auto feed = parser.decodeResponse(R"({"ads":[)" + ads + R"(],"throttle_pct":7})");
+  ASSERT_TRUE(feed);
+  const auto& games = feedEntries(*feed, "ads");
+  ASSERT_EQ(games.size(), Parser::kMaxListEntries);
+  EXPECT_EQ(games[Parser::kMaxListEntries - 2], entry({{"n", std::to_string(Parser::kMaxListEntries / 2 - 1)}}));
+  EXPECT_EQ(feedText(*feed, "throttle_pct"), "7");
+}
+
 TEST(ZestrelNetworkFeed, SurvivesThePropertyListAndRefusesOtherLists) {
   const ZRFeed feed{{"ads", std::vector<ZRFeedEntry>{entry({{"name", "A&<B>"}}), entry({})}}, {"x", ""}};
   EXPECT_EQ(feedFromPropertyList(feedToPropertyList(feed)), feed);
@@ -116,6 +146,7 @@ class ZestrelNetworkClientTest : public testing::Test {
       if (r.path == "/a/icon.png") return LoopbackHttpServer::Reply{200, m_iconA};
       if (r.path == "/b/icon.png") return LoopbackHttpServer::Reply{200, m_iconB};
       if (r.path == "/ref") return LoopbackHttpServer::Reply{302, "", 0, "http://127.0.0.2:9/app/7"};
+      if (r.path.rfind("/slow/", 0) == 0) return LoopbackHttpServer::Reply{404, "", 1.0};
       return LoopbackHttpServer::Reply{404, "no"};
     });
   }
@@ -270,6 +301,26 @@ TEST_F(ZestrelNetworkClientTest, IconsAreFetchedOnceAndCachedUnderADigestOfTheir
   zrplatform::mainQueue().drainUntil([] { return false; }, 0.2);
   EXPECT_EQ(requestsFor("/a/"), 1u);
   EXPECT_EQ(requestsFor("/b/"), 1u);
+}
+
+TEST_F(ZestrelNetworkClientTest, IconDownloadsUnderWayAreBoundedHoweverManyBarsAreMade) {
+  constexpr size_t kGames = ZRZestrelNetworkDataParser::kMaxListEntries;
+  serve("");
+  std::string ads;
+  for (size_t i = 0; i < kGames; ++i)
+    ads += std::string(i ? "," : "") + R"({"name":"G","icon_url":")" + m_server->url("/slow/" + std::to_string(i)) +
+           R"("})";
+  setFeed(R"({"throttle_pct":100,"ads":[)" + ads + "]}");
+  start();
+  ASSERT_TRUE(drainUntil([&] { return m_client->adData().has_value(); }));
+  for (int bar = 0; bar < 3; ++bar) {
+    m_client->showMoreGamesAndPause(false);
+    ASSERT_TRUE(m_client->moreGamesVC());
+    m_client->moreGamesVC()->dismissButtonPressed();
+  }
+  ASSERT_TRUE(drainUntil([&] { return requestsFor("/slow/") >= kGames; }));
+  zrplatform::mainQueue().drainUntil([] { return false; }, 0.3);
+  EXPECT_EQ(requestsFor("/slow/"), kGames);
 }
 
 TEST_F(ZestrelNetworkClientTest, AnIconArrivingForADismissedBarGoesNowhere) {

@@ -1,6 +1,7 @@
 // URL loading against a loopback server: methods and bodies as asked, redirects followed within http and https,
-// and exactly one completion, on the main queue, for every request.
+// and exactly one completion, on the main queue, for every request; bodies bounded, decoded only when asked for.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <thread>
 
@@ -14,7 +15,27 @@ using zrplatform::UrlRequest;
 using zrplatform::UrlResponse;
 using zrtest::LoopbackHttpServer;
 
+// The bytes as one gzip stream.
+std::string gzipped(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+const std::string kMegabyteOfZeros(1 << 20, '0');
+
 LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& request) {
+  if (request.path == "/64k") return {200, std::string(64 << 10, 'x'), 0, ""};
+  if (request.path == "/gzip") return {200, gzipped(kMegabyteOfZeros), 0, "", {"Content-Encoding: gzip"}};
+  if (request.path == "/bad-gzip") return {200, "not gzip at all", 0, "", {"Content-Encoding: gzip"}};
   if (request.path == "/echo") return {200, request.method + " " + request.body, 0, ""};
   if (request.path == "/moved") return {302, "", 0, "/echo"};
   if (request.path == "/to-file") return {302, "", 0, "file:///etc/hostname"};
@@ -107,6 +128,43 @@ TEST(ZRUrlLoader, SendsHeadersAndCanLeaveRedirectsUnfollowed) {
   Outcome redirected = load(unfollowed);
   EXPECT_TRUE(redirected.response.received);
   EXPECT_EQ(redirected.response.status, 302);
+}
+
+TEST(ZRUrlLoader, KeepsABodyWithinItsBoundAndDecodesOnlyWhenAsked) {
+  LoopbackHttpServer server(route);
+  struct Case {
+    const char* name;
+    const char* path;
+    size_t maxBodyBytes;
+    bool acceptCompressed;
+    bool discardBody;
+    bool received;
+    std::string body;
+  };
+  const std::string compressed = gzipped(kMegabyteOfZeros);
+  const Case cases[] = {
+      {"announced length at the bound", "/64k", 64 << 10, false, false, true, std::string(64 << 10, 'x')},
+      {"announced length over the bound", "/64k", (64 << 10) - 1, false, false, false, ""},
+      {"decoded when asked", "/gzip", 2 << 20, true, false, true, kMegabyteOfZeros},
+      {"decoded bytes over the bound", "/gzip", 512 << 10, true, false, false, ""},
+      {"left encoded unless asked", "/gzip", 2 << 20, false, false, true, compressed},
+      {"dropped whatever its size", "/64k", 16, false, true, true, ""},
+      {"dropped, never decoded", "/bad-gzip", 16, false, true, true, ""},
+  };
+  for (const auto& c : cases) {
+    UrlRequest request{server.url(c.path), "GET", ""};
+    request.maxBodyBytes = c.maxBodyBytes;
+    request.acceptCompressed = c.acceptCompressed;
+    request.discardBody = c.discardBody;
+    Outcome outcome = load(request);
+    EXPECT_EQ(outcome.completions, 1) << c.name;
+    EXPECT_EQ(outcome.response.received, c.received) << c.name;
+    EXPECT_EQ(outcome.response.tooLarge, !c.received) << c.name;
+    EXPECT_EQ(outcome.response.status, c.received ? 200 : 0) << c.name;
+    EXPECT_TRUE(outcome.response.body == c.body) << c.name << ": " << outcome.response.body.size() << " bytes";
+    const auto asked = server.requests().back().headers;
+    EXPECT_EQ(asked.count("accept-encoding"), c.acceptCompressed ? 1u : 0u) << c.name;
+  }
 }
 
 }  // namespace

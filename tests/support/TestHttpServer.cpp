@@ -133,6 +133,7 @@ void LoopbackHttpServer::serve(int connection) {
     std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nContent-Length: " +
                            std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
     if (!reply.location.empty()) response += "Location: " + reply.location + "\r\n";
+    for (const auto& header : reply.headers) response += header + "\r\n";
     response += "\r\n";
     if (request.method != "HEAD") response += reply.body;
     sendAll(connection, response);

@@ -24,6 +24,7 @@ class LoopbackHttpServer {
     std::string body;
     double delaySeconds = 0;
     std::string location;  // sent as a Location header when set
+    std::vector<std::string> headers{};  // more "Name: value" lines
   };
   using Handler = std::function<Reply(const Request&)>;
 

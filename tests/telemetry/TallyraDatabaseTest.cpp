@@ -1,6 +1,6 @@
-// The metrics store on real SQLite files: where it lives and how an old folder moves, the schema and the
-// version-1 upgrade, files that cannot be used, savepoints, the statements' edge cases, two threads, and a
-// process killed while it stores.
+// The metrics store on real SQLite files: where it lives and how an old folder moves or merges, the files' modes,
+// the schema and the version-1 upgrade, files that cannot be used or opened, savepoints, the statements' edge
+// cases, bounded records and batches, two threads, and a process killed while it stores.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -46,6 +47,15 @@ void makeStore(const std::string& folder, int events) {
   for (int i = 0; i < events; ++i) store.addEventWithBlobString("{\"n\":" + std::to_string(i) + "}");
 }
 
+void writeFile(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  FILE* file = fopen(path.c_str(), "w");
+  fputs(text.c_str(), file);
+  fclose(file);
+}
+
+const char* const kNotADatabase = "this is not a database, and it is long enough to fill a header page of one........";
+
 struct Folders {
   zrtest::TempDir dir;
   std::string documents() const { return dir.str() + "/Documents"; }
@@ -78,15 +88,73 @@ TEST(TallyraDatabase, AFolderLeftInDocumentsMovesToCaches) {
     int inCaches;
     int64_t expectedEvents;
   };
-  const Case cases[] = {{"moved", 3, -1, 3}, {"both: the caches store is kept", 3, 1, 1}, {"neither", -1, -1, 0}};
+  const Case cases[] = {{"moved", 3, -1, 3}, {"both: the older records join the caches store", 3, 1, 4},
+                        {"neither", -1, -1, 0}};
   for (const auto& c : cases) {
     Folders f;
     if (c.inDocuments >= 0) makeStore(f.documents(), c.inDocuments);
     if (c.inCaches >= 0) makeStore(f.caches(), c.inCaches);
     TallyraDatabase store(f.documents(), f.caches());
     EXPECT_EQ(store.eventCount(), c.expectedEvents) << c.name;
+    EXPECT_EQ(store.unstagedEventCount(), c.expectedEvents) << c.name;
     EXPECT_FALSE(fs::exists(f.documents() + "/.tallyra")) << c.name;
   }
+
+  // An older store whose records cannot be read is left where it is, for a later version to try again.
+  Folders f;
+  writeFile(f.documents() + "/.tallyra/tallyra.sqlite", kNotADatabase);
+  makeStore(f.caches(), 1);
+  TallyraDatabase store(f.documents(), f.caches());
+  EXPECT_EQ(store.eventCount(), 1);
+  EXPECT_TRUE(fs::exists(f.documents() + "/.tallyra/tallyra.sqlite"));
+}
+
+TEST(TallyraDatabase, TheStoreAndItsJournalFilesAreReadableByTheUserAlone) {
+  const mode_t previous = umask(022);
+  for (bool existedOpen : {false, true}) {
+    Folders f;
+    if (existedOpen) {
+      makeStore(f.caches(), 1);
+      chmod(f.storePath().c_str(), 0644);
+    }
+    TallyraDatabase store(f.documents(), f.caches());
+    ASSERT_TRUE(store.addEventWithBlobString("{}")) << existedOpen;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      struct stat info {};
+      ASSERT_EQ(stat((f.storePath() + suffix).c_str(), &info), 0) << suffix;
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix << (existedOpen ? ", made 0644 earlier" : "");
+    }
+  }
+  umask(previous);
+}
+
+// Runs `check` in a child process as the user "nobody" when the test runs as root, for whom permissions do not
+// hold; the folder becomes that user's. True when the check held.
+bool holdsUnprivileged(const std::string& folder, const std::function<bool()>& check) {
+  if (geteuid() != 0) return check();
+  constexpr uid_t kNobody = 65534;
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) lchown(entry.path().c_str(), kNobody, kNobody);
+    if (chown(folder.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(TallyraDatabase, AStoreThatCannotBeOpenedForItsPermissionsKeepsItsRecords) {
+  Folders f;
+  makeStore(f.caches(), 2);
+  chmod(f.storePath().c_str(), 0);
+  EXPECT_TRUE(holdsUnprivileged(f.dir.str(), [&] {
+    TallyraDatabase store(f.documents(), f.caches());
+    return store.eventCount() == 0 && !store.addEventWithBlobString("{}");
+  }));
+  chmod(f.storePath().c_str(), 0600);
+  EXPECT_EQ(query(f.storePath(), "SELECT count(*) FROM events"), "2");
+  EXPECT_FALSE(fs::exists(f.storePath() + ".unreadable"));
 }
 
 TEST(TallyraDatabase, AFolderOnAnotherFileSystemIsCopiedNotLost) {
@@ -139,28 +207,32 @@ TEST(TallyraDatabase, AVersionOneStoreIsUpgradedOnceAndKeepsItsRows) {
   EXPECT_EQ(query(f.storePath(), "SELECT count(*) FROM pragma_table_info('tallyra_info')"), "12");
 }
 
-TEST(TallyraDatabase, AStorePathThatCannotBeUsedIsReplacedByAWorkingStore) {
+TEST(TallyraDatabase, AStorePathThatIsNoDatabaseIsSetAsideForAWorkingStore) {
   struct Case {
     const char* name;
     void (*prepare)(const std::string& path);
+    fs::file_type aside;
   };
   const Case cases[] = {
-      {"a folder stands in the way", [](const std::string& path) { fs::create_directories(path + "/inside"); }},
-      {"not a database",
-       [](const std::string& path) {
-         fs::create_directories(fs::path(path).parent_path());
-         FILE* file = fopen(path.c_str(), "w");
-         fputs("this is not a database, and it is long enough to fill a header page of one........", file);
-         fclose(file);
-       }},
+      {"a folder stands in the way", [](const std::string& path) { fs::create_directories(path + "/inside"); },
+       fs::file_type::directory},
+      {"not a database", [](const std::string& path) { writeFile(path, kNotADatabase); }, fs::file_type::regular},
   };
   for (const auto& c : cases) {
     Folders f;
-    c.prepare(f.storePath());
-    TallyraDatabase store(f.documents(), f.caches());
-    EXPECT_EQ(store.schemaVersion(), 2) << c.name;
-    EXPECT_TRUE(store.addEventWithBlobString("{}")) << c.name;
-    EXPECT_EQ(store.eventCount(), 1) << c.name;
+    // Twice: the second copy set aside takes a name of its own.
+    for (const char* aside : {".unreadable", ".unreadable-2"}) {
+      fs::remove(f.storePath() + "-wal");
+      fs::remove(f.storePath() + "-shm");
+      fs::remove(f.storePath());
+      c.prepare(f.storePath());
+      TallyraDatabase store(f.documents(), f.caches());
+      EXPECT_EQ(store.schemaVersion(), 2) << c.name;
+      EXPECT_TRUE(store.addEventWithBlobString("{}")) << c.name;
+      EXPECT_EQ(store.eventCount(), 1) << c.name;
+      EXPECT_EQ(fs::symlink_status(f.storePath() + aside).type(), c.aside) << c.name << aside;
+    }
+    EXPECT_TRUE(c.aside != fs::file_type::directory || fs::exists(f.storePath() + ".unreadable/inside")) << c.name;
   }
 }
 
@@ -241,6 +313,40 @@ TEST(TallyraDatabase, TheUploadBodyHoldsEachStagedBatchAfterItsHeader) {
   EXPECT_EQ(store.uploadBlobString(), "[{\"h\":1},{\"e\":1},{\"e\":2},{\"h\":2},{\"e\":3}]");
   EXPECT_TRUE(store.deleteUploadData());
   EXPECT_EQ(store.eventCount(), 1);
+  EXPECT_EQ(store.uploadBlobString(), "");
+}
+
+TEST(TallyraDatabase, RecordsAndBatchesStayWithinTheirBounds) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  const std::string longest(TallyraDatabase::kMaxRecordBytes, 'x');
+  EXPECT_FALSE(store.addEventWithBlobString(longest + "x"));
+  EXPECT_EQ(store.eventCount(), 0);
+  // A record stored before the bound held, staged with nine of 300 bytes, is dropped unsent.
+  EXPECT_EQ(query(f.storePath(), "INSERT INTO events (blob_string) VALUES (replace(hex(zeroblob(35000)), '0', 'y'))"), "");
+  const std::string record = "{\"r\":\"" + std::string(290, 'r') + "\"}";
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(store.addEventWithBlobString(record));
+  store.addHeaderWithSequenceNumber(1, "{\"h\":1}", nullptr);
+  store.stageEventsForUpload(1);
+
+  // Batches of at most 1000 bytes: the header, then as many whole records as fit, until all nine are sent.
+  int sent = 0;
+  for (int send = 0; send < 5; ++send) {
+    auto batch = store.uploadBatch(1000);
+    if (batch.body.empty()) break;
+    EXPECT_LE(batch.body.size(), 1000u) << send;
+    EXPECT_EQ(batch.body.rfind("[{\"h\":1}," + record, 0), 0u) << send;
+    for (size_t at = batch.body.find(record); at != std::string::npos; at = batch.body.find(record, at + 1)) ++sent;
+    ASSERT_TRUE(store.deleteUploadData(batch));
+  }
+  EXPECT_EQ(sent, 9);
+  EXPECT_EQ(store.eventCount(), 0);
+  EXPECT_EQ(query(f.storePath(), "SELECT count(*) FROM upload_headers"), "0");
+  // A header whose records went before they were sent is no batch.
+  EXPECT_TRUE(store.addCloseEventWithBlobString("{\"dt\":\"c\"}"));
+  store.addHeaderWithSequenceNumber(2, "{\"h\":2}", nullptr);
+  store.stageEventsForUpload(2);
+  EXPECT_TRUE(store.removeLastCloseAndFlowEvents());
   EXPECT_EQ(store.uploadBlobString(), "");
 }
 

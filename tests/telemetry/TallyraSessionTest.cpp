@@ -161,6 +161,26 @@ TEST(TallyraSession, StagingMovesTheFlowToTheStagedList) {
   EXPECT_EQ(flows, (std::vector<std::string>{R"("nw":[{"e":"A"}],"od":[]})", R"("nw":[{"e":"B"}],"od":[{"e":"A"}]})"}));
 }
 
+TEST(TallyraSession, ARecordOverItsBoundIsRefusedAndALongSessionsFlowStaysWithinIt) {
+  SessionHarness h;
+  h.session->startSession("1-2");
+  const zrtelemetry::Attributes huge = {{"blob", std::string(zrtelemetry::TallyraDatabase::kMaxRecordBytes, 'b')}};
+  h.session->tagEvent("huge", &huge);
+  EXPECT_TRUE(h.logged("Failed to tag event."));
+  EXPECT_EQ(h.storedRecords().size(), 1u);
+
+  const std::string padding(90, 'p');
+  for (int i = 0; i < 1000; ++i) h.session->tagEvent("event-" + std::to_string(i) + padding);
+  h.session->close();
+  EXPECT_TRUE(h.logged("Session succesfully closed."));
+  const std::string flow = h.storedRecords().back();
+  ASSERT_TRUE(contains(flow, R"("dt":"f")"));
+  EXPECT_LE(flow.size(), zrtelemetry::TallyraDatabase::kMaxRecordBytes);
+  EXPECT_TRUE(contains(flow, R"({"e":"event-999)" + padding + R"("}])")) << flow.substr(flow.size() - 200);
+  EXPECT_FALSE(contains(flow, "event-0" + padding));
+  EXPECT_FALSE(contains(flow, "huge"));
+}
+
 TEST(TallyraSession, CustomDimensionsEndTheRecordsThatCarryThem) {
   SessionHarness h;
   h.session->setCustomDimension(2, "x");

@@ -86,7 +86,7 @@ bool SessionHarness::logged(const std::string& text) const {
 
 LoopbackCollector::LoopbackCollector()
     : m_server([this](const LoopbackHttpServer::Request&) {
-        LoopbackHttpServer::Reply reply;
+        LoopbackHttpServer::Reply reply = answer;
         reply.status = status;
         reply.delaySeconds = delaySeconds;
         return reply;

@@ -54,10 +54,12 @@ struct SessionHarness {
   std::unique_ptr<zrtelemetry::TallyraSession> session;
 };
 
-// A collector on 127.0.0.1 that answers every request with `status` (changeable between requests).
+// A collector on 127.0.0.1 that answers every request with `status` (changeable between requests), and with
+// `answer`'s body and headers (set before the first request).
 class LoopbackCollector {
  public:
   LoopbackCollector();
+  LoopbackHttpServer::Reply answer;
   std::string url() const { return m_server.url("/collect"); }
   std::atomic<int> status{200};
   std::atomic<double> delaySeconds{0};

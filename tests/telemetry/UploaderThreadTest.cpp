@@ -1,5 +1,6 @@
 // Uploads to a loopback collector: the request and its gzipped body, which answers delete the sent rows and which
-// keep them for the next batch, a send already under way, an empty store, and the collector address rule.
+// keep them for the next batch, answers left unread, a send already under way, a session reopened while one is,
+// bounded batches, an empty store, and the collector address rule.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -107,12 +108,82 @@ TEST(UploaderThread, RecordsTaggedDuringASendWaitForTheNextBatch) {
   EXPECT_EQ(h.store->unstagedEventCount(), 1);
 }
 
+TEST(UploaderThread, TheCollectorsAnswerIsNeitherKeptNorDecoded) {
+  LoopbackCollector collector;
+  collector.answer.body = std::string(4 << 20, '\x1f');  // no gzip stream, and longer than any answer kept
+  collector.answer.headers = {"Content-Encoding: gzip"};
+  SessionHarness h(collector.url());
+  h.session->startSession("1-2");
+  ASSERT_TRUE(h.waitForUpload());
+  EXPECT_EQ(collector.requests().size(), 1u);
+  EXPECT_EQ(h.store->eventCount(), 0);
+  EXPECT_TRUE(h.logged("Upload completed successfully. Response code 200"));
+}
+
+// Going to the background closes the session and sends the close; coming back at once reopens it, deleting the
+// close and flow records that send took. The send holds them all the same, the next upload finds nothing and ends
+// at once, and the resume's own event goes out with the upload it asks for.
+TEST(UploaderThread, ASessionReopenedDuringASendLeavesNeitherAHeaderAloneNorTheUploaderBusy) {
+  LoopbackCollector collector;
+  SessionHarness h(collector.url());
+  h.session->startSession("1-2");
+  ASSERT_TRUE(h.waitForUpload());
+  h.session->tagEvent("level");
+  ASSERT_TRUE(h.waitForUpload());
+  h.now += 5;
+  h.session->close();
+  h.session->upload();
+  h.now += 1;
+  h.session->resume();
+  ASSERT_TRUE(h.waitForUpload());
+  h.session->upload();
+  EXPECT_FALSE(h.uploader->isUploading());
+  h.log.clear();
+  h.session->tagEvent("appResume");
+  EXPECT_FALSE(h.logged("An upload is already in progress. Aborting."));
+  ASSERT_TRUE(h.waitForUpload());
+
+  const auto requests = collector.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  const char* const batches[] = {"\"dt\":\"s\"", "\"n\":\"level\"", "\"dt\":\"c\"", "\"n\":\"appResume\""};
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const std::string body = zrtest::gunzip(requests[i].body);
+    EXPECT_EQ(count(body, "\"dt\":\"h\""), 1u) << body;
+    EXPECT_NE(body.find(batches[i]), std::string::npos) << i << ": " << body;
+  }
+  EXPECT_EQ(h.store->eventCount(), 0);
+}
+
+TEST(UploaderThread, ManyRecordsGoInBatchesOfBoundedSize) {
+  LoopbackCollector collector;
+  SessionHarness h(collector.url());
+  const std::string filler(1000, 'f');
+  constexpr int kRecords = 3000;
+  for (int i = 0; i < kRecords; ++i)
+    ASSERT_TRUE(h.store->addEventWithBlobString("{\"i\":" + std::to_string(i) + ",\"f\":\"" + filler + "\"}"));
+  h.session->startSession("1-2");
+  ASSERT_TRUE(h.waitForUpload());
+  for (int send = 0; send < 10 && h.store->eventCount() > 0; ++send) {
+    h.session->upload();
+    ASSERT_TRUE(h.waitForUpload());
+  }
+  EXPECT_EQ(h.store->eventCount(), 0);
+  std::string all;
+  for (const auto& request : collector.requests()) {
+    const std::string body = zrtest::gunzip(request.body);
+    EXPECT_LE(body.size(), zrtelemetry::TallyraDatabase::kMaxBatchBytes);
+    EXPECT_EQ(zrtest::jsonError(body), "");
+    all += body;
+  }
+  EXPECT_GT(collector.requests().size(), 2u);
+  for (int i : {0, 1, 1500, kRecords - 1}) EXPECT_EQ(count(all, "{\"i\":" + std::to_string(i) + ","), 1u) << i;
+  EXPECT_EQ(count(all, "\"f\":"), static_cast<size_t>(kRecords));
+}
+
 TEST(UploaderThread, AnEmptyStoreSendsNothing) {
   LoopbackCollector collector;
   SessionHarness h(collector.url());
   h.uploader->uploaderThreadwithApplicationKey("1-2");
-  EXPECT_TRUE(h.uploader->isUploading());
-  ASSERT_TRUE(h.waitForUpload());
   EXPECT_FALSE(h.uploader->isUploading());
   EXPECT_TRUE(collector.requests().empty());
   EXPECT_TRUE(h.logged("Abandoning upload. There are no new events."));

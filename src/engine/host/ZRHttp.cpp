@@ -7,6 +7,10 @@
 
 namespace {
 
+// The scripts read what they asked for, compressed or not, as the platform's loader gives it; the bound only
+// keeps one answer from taking the player's memory.
+constexpr size_t kMaxScriptAnswerBytes = 64 << 20;
+
 struct PendingRequest {
   lua_State* owner;
   int32_t callback;
@@ -46,6 +50,8 @@ void ZRSendHttpRequest(lua_State* owner, std::string_view url, const char* metho
   uint64_t request = r.nextRequest++;
   r.pending.emplace(request, PendingRequest{owner, callbackRef});
   zrplatform::UrlRequest urlRequest{std::string(url), method ? method : "GET", std::string(body)};
+  urlRequest.maxBodyBytes = kMaxScriptAnswerBytes;
+  urlRequest.acceptCompressed = true;
   zrplatform::loadUrl(std::move(urlRequest),
                       [request](zrplatform::UrlResponse response) { complete(request, std::move(response)); });
 }
