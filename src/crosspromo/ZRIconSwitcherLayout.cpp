@@ -31,8 +31,8 @@ std::vector<ZRSlotRange> newlyShownSlots(unsigned oldPage, unsigned oldPerPage, 
   if (perPage > oldPerPage) {
     const unsigned oldEnd = oldFirst + oldPerPage;
     const unsigned end = first + perPage;
-    // A range reaching the last item is still reported (cut to it).
-    if (oldEnd < end && oldEnd < items) add(oldEnd, end);
+    // Only while the new page ends before the last item: a bar shorter than its page reports nothing here.
+    if (oldEnd < end && end < items) add(oldEnd, end);
   }
   return ranges;
 }

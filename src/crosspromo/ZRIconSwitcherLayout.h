@@ -32,8 +32,8 @@ struct ZRSlotRange {
 unsigned pageCount(unsigned slots, unsigned perPage);
 
 // The slots a layout newly shows, going from page `oldPage` with `oldPerPage` slots a page to page `page` with
-// `perPage`: the slots before the old first one, then those past the old page's end up to the new end. Every range
-// is cut to end at the last of `items` items; empty ranges are left out.
+// `perPage`: the slots before the old first one, then those past the old page's end up to the new end when the new
+// end lies before the last of `items` items. Every range is cut to end at the last item; empty ranges are left out.
 std::vector<ZRSlotRange> newlyShownSlots(unsigned oldPage, unsigned oldPerPage, unsigned page, unsigned perPage,
                                          unsigned items);
 // `range` cut to end at the last of `items` items (count 0 when it starts past them).

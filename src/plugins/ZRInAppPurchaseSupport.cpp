@@ -35,30 +35,30 @@ void ZRInAppPurchaseSupport::raiseEvent(const char* name, const std::vector<std:
   ZR_RaiseExternalEvent(state, name, texts.data(), static_cast<int32_t>(texts.size()));
 }
 
-void ZRInAppPurchaseSupport::purchaseItemControllerWasDismissed() {
+void ZRInAppPurchaseSupport::purchaseItemControllerWasDismissed(bool resume) {
   if (m_purchaseController && m_purchaseController->parent()) m_purchaseController->removeFromParent();
-  if (gameViewController()) gameViewController()->play();
+  if (resume && gameViewController()) gameViewController()->play();
 }
 
-void ZRInAppPurchaseSupport::callInAppSuccess() {
-  purchaseItemControllerWasDismissed();
+void ZRInAppPurchaseSupport::callInAppSuccess(bool resume) {
+  purchaseItemControllerWasDismissed(resume);
   raiseEvent("InAppSuccess");
 }
 
-void ZRInAppPurchaseSupport::callInAppFailure() {
-  purchaseItemControllerWasDismissed();
+void ZRInAppPurchaseSupport::callInAppFailure(bool resume) {
+  purchaseItemControllerWasDismissed(resume);
   raiseEvent("InAppFailure");
 }
 
-void ZRInAppPurchaseSupport::callInAppCancelled() {
-  purchaseItemControllerWasDismissed();
+void ZRInAppPurchaseSupport::callInAppCancelled(bool resume) {
+  purchaseItemControllerWasDismissed(resume);
   raiseEvent("InAppCancelled");
 }
 
 void ZRInAppPurchaseSupport::callInAppRestore() {
   std::vector<std::string> restored;
   restored.swap(m_restoreProducts);
-  purchaseItemControllerWasDismissed();
+  purchaseItemControllerWasDismissed(false);
   raiseEvent("InAppRestore", restored);
 }
 
@@ -70,13 +70,13 @@ void ZRInAppPurchaseSupport::productsRequestDidReceiveResponse(const ProductsReq
                                                                const ProductsResponse& response) {
   for (const auto& identifier : response.invalidIdentifiers)
     showError("Product identifier was not recognized: " + identifier);
-  if (response.products.size() != 1) return callInAppFailure();
+  if (response.products.size() != 1) return callInAppFailure(false);
   makePaymentForProduct(response.products.front());
 }
 
 void ZRInAppPurchaseSupport::requestDidFail(const ProductsRequestPtr&, const std::string& error) {
   showError(error);
-  callInAppFailure();
+  callInAppFailure(false);
 }
 
 void ZRInAppPurchaseSupport::makePaymentForProduct(const StoreProduct& product) {

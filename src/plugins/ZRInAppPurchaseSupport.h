@@ -39,14 +39,16 @@ class ZRInAppPurchaseSupport : public zrshell::ZRPluginSupport, public StoreObse
   ZR_State* gameState() const;
   Store& store() const { return *m_store; }
 
-  // Each runs the dismissal step, then raises its event.
-  void callInAppSuccess();
-  void callInAppFailure();
-  void callInAppCancelled();
-  // Raises "InAppRestore" with the restored products listed since the last call, emptying the list.
+  // Each runs the dismissal step, then raises its event; `resume` when the game was paused for what it answers.
+  void callInAppSuccess(bool resume);
+  void callInAppFailure(bool resume);
+  void callInAppCancelled(bool resume);
+  // Raises "InAppRestore" with the restored products listed since the last call, emptying the list. Nothing paused
+  // the game for a restore, so nothing resumes it.
   void callInAppRestore();
-  // The dismissal step: the progress view goes if it is showing, and the game plays.
-  void purchaseItemControllerWasDismissed();
+  // The dismissal step: the progress view goes if it is showing, and with `resume` the game plays. A play that
+  // ends no pause made for the purchase would start the game behind the start-up screen, or under another screen.
+  void purchaseItemControllerWasDismissed(bool resume);
 
   // Store answers of the single-product flow.
   void productsRequestDidReceiveResponse(const ProductsRequestPtr& request, const ProductsResponse& response) override;

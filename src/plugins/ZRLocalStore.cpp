@@ -131,6 +131,7 @@ void LocalStore::addPayment(const StoreProduct& product) {
     if (!store->m_settings.confirm) return store->fail(transaction, "no one can confirm the payment");
     const std::string locale = store->m_settings.locale.empty() ? userLocale() : store->m_settings.locale;
     const std::string price = formatPrice(product->price, priceLocale(locale, product->currency)).value_or("");
+    transaction->confirmedOverPausedGame = true;
     store->m_settings.confirm(*product, price, [self = store->weak_from_this(), transaction](bool buy) {
       if (auto live = self.lock()) live->answerPayment(transaction, buy ? StoreAnswer::Approve : StoreAnswer::Decline);
     });

@@ -22,7 +22,7 @@ enum class StoreAnswer { Ask, Approve, Decline, Fail, Defer };
 // "ask", "approve", "decline", "fail" or "defer".
 std::optional<StoreAnswer> parseStoreAnswer(const std::string& text);
 
-// Shows the product and its price text and answers true for Buy, false for Cancel, once.
+// Shows the product and its price text over the paused game and answers true for Buy, false for Cancel, once.
 using ConfirmPayment =
     std::function<void(const CatalogProduct& product, const std::string& priceText, std::function<void(bool)>)>;
 

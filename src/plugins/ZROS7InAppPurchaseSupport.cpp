@@ -1,6 +1,7 @@
 #include "ZROS7InAppPurchaseSupport.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ZREngine.h"
 #include "ZRExternalFunctionTable.h"
@@ -22,6 +23,11 @@ TransactionPtr firstTransactionFor(const std::vector<TransactionPtr>& queue, con
 }
 
 bool isBought(int state) { return state == kPurchased || state == kRestored; }
+
+// Whether the game waits, paused, for this transaction's answer; true once only, so that one pause has one play.
+bool endsConfirmationPause(StoreTransaction& transaction) {
+  return std::exchange(transaction.confirmedOverPausedGame, false);
+}
 
 // Whether the table refresh finishes a transaction: never while it is under way or waits for an approval; a
 // consumable's bought transaction stays open until it is consumed.
@@ -124,7 +130,7 @@ void ZROS7InAppPurchaseSupport::iapBuyItem(zrshell::ZRGameViewController*, ZRExt
   if (!canPay) LOGI("ZROS7InAppPurchaseSupport: payments cannot be made; %s is not bought", identifier.c_str());
   else LOGI("ZROS7InAppPurchaseSupport: product id %s has no product data; request it first", identifier.c_str());
   zrplatform::mainQueue().post([self = weak_from_this(), this] {
-    if (self.lock()) callInAppFailure();
+    if (self.lock()) callInAppFailure(false);
   });
 }
 
@@ -165,14 +171,14 @@ void ZROS7InAppPurchaseSupport::completeTransaction(const TransactionPtr& transa
          transaction->identifier.c_str(), transaction->productIdentifier.c_str());
     store().finishTransaction(transaction);
     updatePurchaseTable();
-    callInAppFailure();
+    callInAppFailure(endsConfirmationPause(*transaction));
     return;
   }
   m_bought.insert(transaction->productIdentifier);
   if (transaction->state == kRestored) store().finishTransaction(transaction);
   // Written before the event, so the script reads "purchased" on it.
   updatePurchaseTable();
-  callInAppSuccess();
+  callInAppSuccess(endsConfirmationPause(*transaction));
   updatePurchaseTable();
 }
 
@@ -180,7 +186,7 @@ void ZROS7InAppPurchaseSupport::failTransaction(const TransactionPtr& transactio
   // A deferred payment waits for an approval and may still go through: it stays in the queue.
   if (transaction->state != kDeferred) store().finishTransaction(transaction);
   updatePurchaseTable();
-  callInAppFailure();
+  callInAppFailure(endsConfirmationPause(*transaction));
   updatePurchaseTable();
 }
 

@@ -1,7 +1,8 @@
 // The purchase plug-in ("os7InAppPurchase"): the game buys, consumes and restores products of its purchase table
 // (ZRPurchaseTable.h) through four operations, and hears of results through external events:
 //
-//   10 iapBuyItem(id)              "InAppSuccess" / "InAppFailure" (each after the game is told to play)
+//   10 iapBuyItem(id)              "InAppSuccess" / "InAppFailure" (a game paused under the store's sheet plays
+//                                  again first; the plug-in plays only to end such a pause)
 //   11 iapConsumeItem(id)          spends a bought consumable
 //   12 iapRequestPurchaseData(start, end)   titles and prices of rows start..end-1 (from 1; end < 1: to the last)
 //                                  "InAppPurchaseDataReceived" / "InAppPurchaseDataNotAvailable"

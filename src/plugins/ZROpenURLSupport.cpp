@@ -27,10 +27,10 @@ void ZROpenURLSupport::openURL(zrshell::ZRGameViewController*, ZRExternalObject 
     zrshell::openExternalURL(*text);
     return;
   }
-  const bool allowed = zrshell::isURLAllowed(*text, zrshell::allowedURLSchemes(zrplatform::mainBundleInfo()));
+  const std::string refusal = zrshell::urlRefusal(*text, zrshell::allowedURLSchemes(zrplatform::mainBundleInfo()));
+  const bool allowed = refusal.empty();
   if (!allowed && !zrshell::urlScheme(*text).empty()) {
-    LOGI("ZROpenURLSupport: refused to show an address whose scheme is not allowed (%s)",
-         zrshell::urlScheme(*text).c_str());
+    LOGI("ZROpenURLSupport: refused to show an address: %s", refusal.c_str());
     return;
   }
   // A text that is no address leaves the screen with nothing loaded.

@@ -92,7 +92,7 @@ std::optional<std::string> postFailureMessage(const zrplatform::UrlResponse& res
   }
   const std::string code = "Error code " + std::to_string(response.status) + ": ";
   if (response.status == 413) return code + "Content is too large";
-  return code + "Unable to send your post at this time";
+  return code + "Unable to post your tweet at this time";
 }
 
 std::optional<std::string> encodePictureAsPNG(const std::string& path) {

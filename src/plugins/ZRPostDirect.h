@@ -26,7 +26,7 @@ std::optional<zrplatform::UrlRequest> directPostRequest(const std::string& base,
                                                         std::string* error);
 
 // The failure alert's message for an answer other than 200: the JSON body's "error" text (none when the body is
-// JSON without one), else "Error code N: Content is too large" for 413 and "Error code N: Unable to send your post
+// JSON without one), else "Error code N: Content is too large" for 413 and "Error code N: Unable to post your tweet
 // at this time" for any other status. Nothing when no answer came.
 std::optional<std::string> postFailureMessage(const zrplatform::UrlResponse& response);
 

@@ -2,6 +2,8 @@
 
 #include <jansson.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +35,15 @@ std::string freeStem(const std::string& folder) {
   }
 }
 
+// The picture's copy: the post's stem with the picture's extension, or with none when that extension is the post
+// file's own (in any case), which would make the copy and the post one file.
+std::string pictureCopyName(const std::string& stem, const std::string& picturePath) {
+  std::string extension = fs::path(picturePath).extension().string();
+  std::string lowered = extension;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lowered == ".json" ? stem : stem + extension;
+}
+
 std::string postJSON(const std::string& text, const std::string& pictureName) {
   std::unique_ptr<json_t, decltype(&json_decref)> root(json_object(), json_decref);
   json_t* textValue = json_stringn(text.data(), text.size());  // null for text that is not UTF-8
@@ -55,8 +66,7 @@ bool ZROutboxPostSink::deliver(const Post& post) {
   fs::create_directories(m_folder, ec);
   if (ec) return fail("cannot make " + m_folder + ": " + ec.message());
   const std::string stem = freeStem(m_folder);
-  const std::string pictureName =
-      post.picturePath ? stem + fs::path(*post.picturePath).extension().string() : std::string();
+  const std::string pictureName = post.picturePath ? pictureCopyName(stem, *post.picturePath) : std::string();
   const std::string json = postJSON(post.text, pictureName);
   if (json.empty()) return fail("the text is not UTF-8");
   std::string error;

@@ -28,8 +28,8 @@ class ZROutboxPostSink : public ZRPostSink {
   static std::string defaultFolder();
 
   const std::string& folder() const { return m_folder; }
-  // Writes "post-<seconds since 1970>-<n>.json" (and the picture as "post-...-<n>" with the picture's extension),
-  // n counting up from 1 past any name already taken.
+  // Writes "post-<seconds since 1970>-<n>.json" (and the picture as "post-...-<n>" with the picture's extension,
+  // or none when that is ".json"), n counting up from 1 past any name already taken.
   bool deliver(const Post& post) override;
 
  private:

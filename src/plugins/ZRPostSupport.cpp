@@ -13,9 +13,9 @@
 namespace zrplugins {
 
 const char* const ZRPostServiceWebsiteURL = "PostServiceWebsiteURL";
-const char* const ZRPostRequestAlertTitle = "Post Request";
-const char* const ZRPostSentAlertTitle = "Post Sent";
-const char* const ZRPostFailedAlertTitle = "Cannot Send Post";
+const char* const ZRPostRequestAlertTitle = "Tweet Request";
+const char* const ZRPostSentAlertTitle = "Tweet Posted";
+const char* const ZRPostFailedAlertTitle = "Cannot Post Tweet";
 
 namespace {
 
@@ -88,7 +88,7 @@ void ZRPostSupport::postDirectly(const ZRPostAccount& account, const std::string
   if (!request) {
     LOGI("Posting: %s", error.c_str());
     resume();
-    showAlert(ZRPostFailedAlertTitle, "Unable to send your post at this time.", {"Ok"});
+    showAlert(ZRPostFailedAlertTitle, "Unable to post your tweet at this time.", {"Ok"});
     return;
   }
   pause();  // under the answer, as under the picker
@@ -96,10 +96,10 @@ void ZRPostSupport::postDirectly(const ZRPostAccount& account, const std::string
     if (alive.expired()) return;
     resume();
     if (response.received && response.status == 200) {
-      showAlert(ZRPostSentAlertTitle, "Your post was sent!", {"Ok"});
+      showAlert(ZRPostSentAlertTitle, "Your Tweet was Posted!", {"Ok"});
       return;
     }
-    showAlert(ZRPostFailedAlertTitle, postFailureMessage(response).value_or("Unable to send your post at this time."),
+    showAlert(ZRPostFailedAlertTitle, postFailureMessage(response).value_or("Unable to post your tweet at this time."),
               {"Ok"});
   });
 }

@@ -18,9 +18,9 @@
 namespace zrplugins {
 
 extern const char* const ZRPostServiceWebsiteURL;  // "PostServiceWebsiteURL"
-extern const char* const ZRPostRequestAlertTitle;  // "Post Request"
-extern const char* const ZRPostSentAlertTitle;     // "Post Sent"
-extern const char* const ZRPostFailedAlertTitle;   // "Cannot Send Post"
+extern const char* const ZRPostRequestAlertTitle;  // "Tweet Request"
+extern const char* const ZRPostSentAlertTitle;     // "Tweet Posted"
+extern const char* const ZRPostFailedAlertTitle;   // "Cannot Post Tweet"
 
 class ZRPostSupport : public zrshell::ZRPluginSupport {
  public:

@@ -30,7 +30,7 @@ class PurchaseSheet : public zroverlay::View {
 };
 
 // Shows the sheet over the controller's game, paused on the game's behalf; a button takes it away, then answers.
-// The purchase plug-in's event that follows every answer resumes the game.
+// The purchase plug-in's event that tells of the answer resumes the game.
 void presentPurchaseSheet(zrshell::ZRGameViewController& controller, const std::string& productTitle,
                           const std::string& priceText, std::function<void(bool buy)> answer);
 

@@ -32,6 +32,8 @@ struct StoreTransaction {
   std::string originalIdentifier;
   int64_t originalDateMs = 0;
   std::string error;  // why a failed transaction failed
+  // The game was paused while the player confirmed this payment; the event that tells of the answer resumes it.
+  bool confirmedOverPausedGame = false;
 };
 using TransactionPtr = std::shared_ptr<StoreTransaction>;
 

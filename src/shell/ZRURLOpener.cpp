@@ -55,15 +55,24 @@ std::string urlScheme(const std::string& url) {
   return lower(url.substr(0, colon));
 }
 
-bool isURLAllowed(const std::string& url, const std::vector<std::string>& schemes) {
-  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return false;
+std::string urlRefusal(const std::string& url, const std::vector<std::string>& schemes) {
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
+    return "it holds a blank or a control character";
   const std::string scheme = urlScheme(url);
-  return !scheme.empty() && std::find(schemes.begin(), schemes.end(), scheme) != schemes.end();
+  if (scheme.empty()) return "it has no scheme";
+  if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end())
+    return "its scheme is not allowed (" + scheme + ")";
+  return "";
+}
+
+bool isURLAllowed(const std::string& url, const std::vector<std::string>& schemes) {
+  return urlRefusal(url, schemes).empty();
 }
 
 bool openExternalURL(const std::string& url) {
-  if (!isURLAllowed(url, allowedURLSchemes(zrplatform::mainBundleInfo()))) {
-    LOGI("ZRURLOpener: refused to open an address whose scheme is not allowed (%s)", urlScheme(url).c_str());
+  const std::string refusal = urlRefusal(url, allowedURLSchemes(zrplatform::mainBundleInfo()));
+  if (!refusal.empty()) {
+    LOGI("ZRURLOpener: refused to open an address: %s", refusal.c_str());
     return false;
   }
   static DesktopOpener desktop;

@@ -25,6 +25,9 @@ class URLOpener {
 std::vector<std::string> allowedURLSchemes(const zrplatform::PropertyList& info);
 // The address's scheme (lower case), or "" when it has none that is well formed.
 std::string urlScheme(const std::string& url);
+// Why the address may not be opened, for the log (the address itself is never logged): it holds a blank or a
+// control character, it has no well-formed scheme, or its scheme is not in the list. Empty when it may be.
+std::string urlRefusal(const std::string& url, const std::vector<std::string>& schemes);
 // True when the address has a scheme of the list and no control characters or blanks.
 bool isURLAllowed(const std::string& url, const std::vector<std::string>& schemes);
 

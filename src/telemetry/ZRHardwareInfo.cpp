@@ -4,7 +4,6 @@
 #include <linux/if_packet.h>
 #include <net/if_arp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +18,6 @@ namespace {
 
 constexpr const char* kDeviceIdentifierKey = "ZRDeviceIdentifier";
 
-bool hasDevice(const std::string& name) { return access(("/sys/class/net/" + name + "/device").c_str(), F_OK) == 0; }
-
 }  // namespace
 
 std::vector<NetworkInterface> systemNetworkInterfaces() {
@@ -32,8 +29,7 @@ std::vector<NetworkInterface> systemNetworkInterfaces() {
     const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
     const size_t length = std::min<size_t>(link->sll_halen, sizeof link->sll_addr);
     interfaces.push_back({entry->ifa_name, link->sll_hatype,
-                          std::string(reinterpret_cast<const char*>(link->sll_addr), length),
-                          hasDevice(entry->ifa_name)});
+                          std::string(reinterpret_cast<const char*>(link->sll_addr), length)});
   }
   freeifaddrs(list);
   return interfaces;
@@ -42,7 +38,7 @@ std::vector<NetworkInterface> systemNetworkInterfaces() {
 std::string macText(const std::vector<NetworkInterface>& interfaces) {
   for (const auto& interface : interfaces) {
     const bool zero = std::all_of(interface.address.begin(), interface.address.end(), [](char c) { return c == 0; });
-    if (interface.hardwareType != ARPHRD_ETHER || !interface.physical || zero) continue;
+    if (interface.hardwareType != ARPHRD_ETHER || zero) continue;
     std::string text;
     for (unsigned char byte : interface.address) {
       char pair[4];

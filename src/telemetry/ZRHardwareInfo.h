@@ -1,4 +1,4 @@
-// Device identifiers: the MAC text of the first real Ethernet-type interface, its SHA-1 text, and a generated
+// Device identifiers: the MAC text of the first Ethernet-type interface, its SHA-1 text, and a generated
 // identifier kept in the user defaults under "ZRDeviceIdentifier".
 #pragma once
 
@@ -16,13 +16,13 @@ struct NetworkInterface {
   std::string name;
   unsigned short hardwareType = 0;  // ARPHRD_*
   std::string address;              // the link-layer address bytes; empty when the entry has none
-  bool physical = false;            // backed by a device, not a virtual interface
 };
 
 // The interfaces with a link-layer address, in the order the system lists them.
 std::vector<NetworkInterface> systemNetworkInterfaces();
-// The first physical Ethernet-type interface's address as lower-case hexadecimal pairs joined by ":"; empty when
-// none qualifies (entries without an address, or an all-zero one, are skipped).
+// The address of the first Ethernet-type interface, in the system's order, as lower-case hexadecimal pairs joined
+// by ":"; empty when none qualifies. Entries without an address are skipped, and so are all-zero ones: such an
+// address is the same on every machine, so its digest would name no device.
 std::string macText(const std::vector<NetworkInterface>& interfaces);
 
 class ZRHardwareInfo {

@@ -46,14 +46,14 @@ TEST_F(IconSwitcherTest, LaysOutBySizeTableAndReportsTheFirstPage) {
     unsigned perPage;
     unsigned pages;
     float strip, icon, iconTop, captionTop;
-    ZRSlotRange firstReport;
+    std::vector<ZRSlotRange> firstReport;
   };
   const Case cases[] = {
-      {"320x480@1:phone", 6, 4, 2, 95, 57, 16, 73, {0, 4}},
-      {"320x480@1:phone", 3, 4, 1, 95, 57, 16, 73, {0, 3}},  // a bar shorter than a page reports its icons too
-      {"480x320@1:phone", 10, 5, 2, 95, 57, 16, 73, {0, 5}},
-      {"1024x768@1:pad", 7, 7, 1, 117, 72, 18, 90, {0, 7}},
-      {"768x1024@1:pad", 13, 6, 3, 117, 72, 18, 90, {0, 6}},
+      {"320x480@1:phone", 6, 4, 2, 95, 57, 16, 73, {{0, 4}}},
+      {"320x480@1:phone", 3, 4, 1, 95, 57, 16, 73, {}},  // the page ends past the last item: nothing is reported
+      {"480x320@1:phone", 10, 5, 2, 95, 57, 16, 73, {{0, 5}}},
+      {"1024x768@1:pad", 7, 7, 1, 117, 72, 18, 90, {}},  // nor when it ends at the last item
+      {"768x1024@1:pad", 13, 6, 3, 117, 72, 18, 90, {{0, 6}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.device) + " with " + std::to_string(c.items));
@@ -74,7 +74,7 @@ TEST_F(IconSwitcherTest, LaysOutBySizeTableAndReportsTheFirstPage) {
       EXPECT_EQ(slot.caption->frame(), (Rect{0, c.captionTop, w, 20})) << i;
       EXPECT_EQ(slot.caption->text(), "Game " + std::to_string(i));
     }
-    EXPECT_EQ(m_delegate.shown, std::vector<ZRSlotRange>{c.firstReport});
+    EXPECT_EQ(m_delegate.shown, c.firstReport) << c.device << " " << c.items;
     m_bar->dismissButtonPressed();
   }
 }
@@ -91,7 +91,8 @@ TEST_F(IconSwitcherTest, NewlyShownSlotsTable) {
       {1, 5, 1, 4, 10, {{4, 1}}},        // page 1 starts earlier on fewer slots a page
       {0, 4, 0, 5, 4, {}},               // nothing past the last item
       {1, 4, 0, 4, 8, {{0, 4}}},         // back a page
-      {0, 4, 0, 7, 6, {{4, 2}}},         // cut at the last item
+      {0, 4, 0, 7, 6, {}},               // the new page ends past the last item
+      {0, 4, 0, 6, 6, {}},               // or at it
   };
   for (const auto& c : cases)
     EXPECT_EQ(newlyShownSlots(c.oldPage, c.oldPerPage, c.page, c.perPage, c.items), c.shown)

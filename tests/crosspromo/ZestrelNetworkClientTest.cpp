@@ -445,11 +445,14 @@ TEST_F(ZestrelNetworkClientTest, ShownIconsAndTapsAreTaggedAndATapOpensTheStoreA
   ASSERT_TRUE(bar);
   EXPECT_EQ(pauseCount(), 1);
   const std::string ref = m_server->url("/ref");
+  // Two games do not fill the first page, so its layout reports none of them shown; paging to them would.
+  EXPECT_EQ(m_tags, (std::vector<Tag>{{"adShown", {{"p", "zestrelNetwork"}}}}));
+  m_tags.clear();
+  bar->iconsDidDisplayWithStartingSlot(0, 2);
   const std::vector<Tag> shown = {
       {"adContentShown", {{"p", "zestrelNetwork"}, {"page", "0"}, {"slot", "0"}, {"caption", "Alpha"}, {"url", ref}}},
       // The second game's address is no web address: it is dropped, and with it the attribute.
       {"adContentShown", {{"p", "zestrelNetwork"}, {"page", "0"}, {"slot", "1"}, {"caption", "Beta"}}},
-      {"adShown", {{"p", "zestrelNetwork"}}},
   };
   EXPECT_EQ(m_tags, shown);
 

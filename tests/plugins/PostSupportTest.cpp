@@ -2,12 +2,16 @@
 // to, and the alert shown where there is no sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "PluginRecorders.h"
 #include "TestHttpServer.h"
+#include "TestSupport.h"
 #include "ZRMainQueue.h"
 #include "ZRPostDirect.h"
+#include "ZRPostSink.h"
 #include "ZRPostSupport.h"
 #include "ZRPostText.h"
 
@@ -42,6 +46,29 @@ TEST(PostText, MessagesAreCutInUtf16UnitsWithoutSplittingACharacter) {
   };
   for (const auto& c : cases) EXPECT_EQ(zrplugins::cutPostMessage(c.message, c.withPicture), c.expected) << c.name;
   EXPECT_EQ(zrplugins::utf16Length("a\xC3\xA9" + kEmoji + "\xFF"), 5u);  // a stray byte counts one
+}
+
+TEST(OutboxPostSink, ThePicturesCopyNeverTakesThePostsName) {
+  for (const char* picture : {"pic.png", "pic.json", "pic.JSON"}) {
+    zrtest::TempDir outbox, pictures;
+    pictures.write(picture, "picture bytes");
+    zrplugins::ZROutboxPostSink sink(outbox.str());
+    ASSERT_TRUE(sink.deliver({"hello", pictures.str() + "/" + picture})) << picture;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox.path()))
+      files[entry.path().filename().string()] = zrtest::readFile(entry.path());
+    ASSERT_EQ(files.size(), 2u) << picture;
+    // The post is the one ".json" file; the file its "picture" member names holds the picture.
+    const auto post = std::find_if(files.begin(), files.end(), [](const auto& file) {
+      return file.first.size() > 5 && file.first.substr(file.first.size() - 5) == ".json";
+    });
+    ASSERT_NE(post, files.end()) << picture;
+    const size_t at = post->second.find("\"picture\": \"");
+    ASSERT_NE(at, std::string::npos) << post->second;
+    const std::string named = post->second.substr(at + 12, post->second.find('"', at + 12) - at - 12);
+    EXPECT_NE(named, post->first) << picture;
+    EXPECT_EQ(files[named], "picture bytes") << picture;
+  }
 }
 
 class PostSupportTest : public testing::Test {
@@ -150,7 +177,7 @@ TEST_F(PostSupportTest, WithoutASheetThePlayerIsAskedAboutTheWebSite) {
     ASSERT_EQ(overlay().screens().size(), 1u) << c.button;
     auto* alert = dynamic_cast<zroverlay::Alert*>(overlay().screens()[0].get());
     ASSERT_TRUE(alert) << c.button;
-    EXPECT_EQ(alert->title(), "Post Request");
+    EXPECT_EQ(alert->title(), "Tweet Request");
     EXPECT_EQ(alert->buttons(), (Lines{"Yes", "No"}));
     ASSERT_TRUE(overlay().pressControl(c.button));
     overlay().advance(1.0);
@@ -177,7 +204,7 @@ TEST(DirectPost, RequestsGoOnlyToASafeAddressAndAnswersBecomeMessages) {
       {{true, 403, R"({"error": "Bad token"})"}, "Bad token"},
       {{true, 400, R"({"errors": []})"}, std::nullopt},
       {{true, 413, "<html>too big</html>"}, "Error code 413: Content is too large"},
-      {{true, 500, ""}, "Error code 500: Unable to send your post at this time"},
+      {{true, 500, ""}, "Error code 500: Unable to post your tweet at this time"},
       {{false, 0, ""}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(zrplugins::postFailureMessage(c.response), c.message) << c.response.status;
@@ -212,7 +239,7 @@ TEST_F(DirectPostTest, ThePickedAccountPostsAndThePlayerIsTold) {
   EXPECT_EQ(plugin().accountSelector().selectedIndex(), 1);
   ASSERT_TRUE(overlay().pressControl("Done"));
   overlay().advance(1.0);
-  EXPECT_EQ(answerAlert(), (std::pair<std::string, std::string>{"Post Sent", "Your post was sent!"}));
+  EXPECT_EQ(answerAlert(), (std::pair<std::string, std::string>{"Tweet Posted", "Your Tweet was Posted!"}));
   EXPECT_EQ(pauseCount(), 1);
   ASSERT_EQ(m_server->requests().size(), 1u);
   const auto request = m_server->requests()[0];
@@ -236,8 +263,19 @@ TEST_F(DirectPostTest, ARefusedPostIsExplainedAndACancelledPickerResumes) {
   overlay().advance(1.0);
   plugin().postDirectly({"ann", "a-token"}, "hi", std::nullopt);
   EXPECT_EQ(pauseCount(), 1);
-  EXPECT_EQ(answerAlert(), (std::pair<std::string, std::string>{"Cannot Send Post", "This account cannot post."}));
+  EXPECT_EQ(answerAlert(), (std::pair<std::string, std::string>{"Cannot Post Tweet", "This account cannot post."}));
   EXPECT_EQ(m_server->requests().at(0).path, "/1/statuses/update.json");
+  ASSERT_TRUE(overlay().pressControl("Ok"));
+  overlay().advance(1.0);
+  EXPECT_EQ(pauseCount(), 0);
+}
+
+TEST_F(DirectPostTest, AServiceAddressThatCannotBeUsedGetsTheFailureAlertsOwnMessage) {
+  m_shell = zrtest::launchWithPlugin<ZRPostSupport>(
+      {.infoKeys = "<key>PostServiceURL</key><string>http://post.example/</string>"});
+  plugin().postDirectly({"ann", "a-token"}, "hi", std::nullopt);
+  EXPECT_EQ(answerAlert(),
+            (std::pair<std::string, std::string>{"Cannot Post Tweet", "Unable to post your tweet at this time."}));
   ASSERT_TRUE(overlay().pressControl("Ok"));
   overlay().advance(1.0);
   EXPECT_EQ(pauseCount(), 0);

@@ -1,6 +1,6 @@
 // The purchase plug-in over a scripted store: the rows it requests, the product answers it writes, the flows by
-// kind with their events (each after the game is told to play) and column 4 as the scripts read it on them,
-// restores, requests in flight, the receipt check, the early answers and the first generation's steps.
+// kind with their events and column 4 as the scripts read it on them, restores, requests in flight, the receipt
+// check, the early answers, the pauses it ends (only those made for its sheet) and the first generation's steps.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,8 +89,8 @@ TEST(PurchasePlugin, WritesEachAnsweredProductIntoItsFirstRowOnly) {
   EXPECT_TRUE(store->payments.empty());
   EXPECT_EQ(game.events(), (Lines{"event InAppPurchaseDataReceived() "
                                   "unpurchased|unpurchased|unpurchased|unpurchased|unpurchased",
-                                  "play", "event InAppFailure() unpurchased|unpurchased|unpurchased|unpurchased|"
-                                          "unpurchased"}));
+                                  "event InAppFailure() unpurchased|unpurchased|unpurchased|unpurchased|"
+                                  "unpurchased"}));
 }
 
 TEST(PurchasePlugin, FollowsEachFlowThroughColumnFourAndItsEvents) {
@@ -109,17 +109,17 @@ TEST(PurchasePlugin, FollowsEachFlowThroughColumnFourAndItsEvents) {
     bool finished;
   } cases[] = {
       {"non-consumable", "com.t.hat", {kPurchasing, kPurchased}, false, false,
-       {"play", "event InAppSuccess() " + row(u, p)}, row(u, p), true},
+       {"event InAppSuccess() " + row(u, p)}, row(u, p), true},
       {"consumable, then consumed", "com.t.gem", {kPurchasing, kPurchased}, true, false,
-       {"play", "event InAppSuccess() " + row(p, u)}, row(u, u), true},
+       {"event InAppSuccess() " + row(p, u)}, row(u, u), true},
       {"consumable, not consumed", "com.t.gem", {kPurchasing, kPurchased}, false, false,
-       {"play", "event InAppSuccess() " + row(p, u)}, row(p, u), false},
+       {"event InAppSuccess() " + row(p, u)}, row(p, u), false},
       {"failed", "com.t.hat", {kPurchasing, kFailed}, false, false,
-       {"play", "event InAppFailure() " + row(u, u)}, row(u, u), true},
+       {"event InAppFailure() " + row(u, u)}, row(u, u), true},
       {"deferred: stays open", "com.t.hat", {kPurchasing, kDeferred}, false, false,
-       {"play", "event InAppFailure() " + row(u, u)}, row(u, u), false},
+       {"event InAppFailure() " + row(u, u)}, row(u, u), false},
       {"refused by the receipt check", "com.t.hat", {kPurchasing, kPurchased}, false, true,
-       {"play", "event InAppFailure() " + row(u, u)}, row(u, u), true},
+       {"event InAppFailure() " + row(u, u)}, row(u, u), true},
   };
   for (const auto& c : cases) {
     auto store = std::make_shared<FakeStore>();
@@ -158,10 +158,9 @@ TEST(PurchasePlugin, RestoresEachProductThenEndsTheRestore) {
   store->restoreFinished();
   EXPECT_EQ(store->finished, (Lines{"r1", "r2", "r3"}));
   const std::string after = "unpurchased|purchased|purchased|unpurchased|unpurchased";
-  EXPECT_EQ(game.events(), (Lines{"play", "event InAppSuccess() unpurchased|purchased|unpurchased|unpurchased|"
-                                          "unpurchased",
-                                  "play", "event InAppSuccess() " + after, "play", "event InAppSuccess() " + after,
-                                  "play", "event InAppRestore() " + after}));
+  EXPECT_EQ(game.events(), (Lines{"event InAppSuccess() unpurchased|purchased|unpurchased|unpurchased|unpurchased",
+                                  "event InAppSuccess() " + after, "event InAppSuccess() " + after,
+                                  "event InAppRestore() " + after}));
   EXPECT_EQ(game.plugin().boughtProducts(), (Ids{"com.t.hat", "com.t.map", "com.t.old"}));
 }
 
@@ -190,8 +189,7 @@ TEST(PurchasePlugin, AnswersEveryRequestInFlightAndEveryFailure) {
   game.call("12, 1, 0");
   game.drain();
   EXPECT_TRUE(store->payments.empty());
-  EXPECT_EQ(game.events(), (Lines{"play", "event InAppFailure() unpurchased|unpurchased|unpurchased|unpurchased|"
-                                          "unpurchased",
+  EXPECT_EQ(game.events(), (Lines{"event InAppFailure() unpurchased|unpurchased|unpurchased|unpurchased|unpurchased",
                                   "event InAppPurchaseDataNotAvailable() unpurchased|unpurchased|unpurchased|"
                                   "unpurchased|unpurchased"}));
 }
@@ -223,19 +221,19 @@ TEST(PurchasePlugin, KeepsPurchasesAcrossLaunchesInTheLocalLedger) {
     game.call("10, 'com.t.hat'");
     game.drain();
     EXPECT_EQ(game.cell(1, 3), "Gems");
-    EXPECT_EQ(game.events(), (Lines{"event InAppPurchaseDataReceived() " + none, "play",
-                                    "event InAppSuccess() " + both, "play",
+    EXPECT_EQ(game.events(), (Lines{"event InAppPurchaseDataReceived() " + none, "event InAppSuccess() " + both,
                                     "event InAppSuccess() purchased|purchased|unpurchased|unpurchased|purchased"}));
   }
   {
-    // The unconsumed gem comes again; the hat waits for a restore.
+    // The unconsumed gem comes again, with no play: nothing paused the game for it, which may not even have
+    // started yet. The hat waits for a restore.
     PurchaseGame game(nullptr, "StoreCatalog.json", catalog);
     game.drain();
-    EXPECT_EQ(game.events(), (Lines{"play", "event InAppSuccess() " + both}));
+    EXPECT_EQ(game.events(), (Lines{"event InAppSuccess() " + both}));
     game.call("13");
     game.drain();
-    EXPECT_EQ(game.events(), (Lines{"play", "event InAppSuccess() purchased|purchased|unpurchased|unpurchased|purchased",
-                                    "play", "event InAppRestore() purchased|purchased|unpurchased|unpurchased|purchased"}));
+    EXPECT_EQ(game.events(), (Lines{"event InAppSuccess() purchased|purchased|unpurchased|unpurchased|purchased",
+                                    "event InAppRestore() purchased|purchased|unpurchased|unpurchased|purchased"}));
     game.call("11, 'com.t.gem'");
     EXPECT_EQ(game.states(), "unpurchased|purchased|unpurchased|unpurchased|unpurchased");
     EXPECT_EQ(game.shell().view().pauseCount(), 0);
@@ -246,6 +244,30 @@ TEST(PurchasePlugin, KeepsPurchasesAcrossLaunchesInTheLocalLedger) {
     EXPECT_TRUE(game.events().empty());
   }
   unsetenv("ZR_STORE_ANSWER");
+}
+
+TEST(PurchasePlugin, AnswersThatPausedNothingLeaveAnotherScreensPauseInPlace) {
+  auto store = std::make_shared<FakeStore>();
+  PurchaseGame game(store);
+  game.call("12, 1, 0");
+  store->answer(0, {"com.t.gem", "com.t.hat"});
+  game.shell().controller().pauseInitiatedBySystem(false);  // as the text-entry screen pauses it
+  game.events();
+  game.call("10, 'com.t.hat'");
+  store->update("t1", "com.t.hat", kPurchasing);
+  store->update("t1", "com.t.hat", kPurchased);
+  store->update("t2", "com.t.gem", kFailed);
+  game.call("10, 'com.t.zzz'");  // no product data
+  game.call("13");
+  store->update("r1", "com.t.hat", kRestored);
+  store->restoreFinished();
+  game.drain();
+  auto events = game.events();
+  for (auto& line : events) line = line.substr(0, line.find('('));
+  // The answer for the product without data comes last, from the main queue.
+  EXPECT_EQ(events, (Lines{"event InAppSuccess", "event InAppFailure", "event InAppSuccess", "event InAppRestore",
+                           "event InAppFailure"}));
+  EXPECT_EQ(game.shell().view().pauseCount(), 1);
 }
 
 TEST(PurchasePlugin, AsksOnTheSheetWhileTheGameIsPaused) {
@@ -293,7 +315,7 @@ TEST(FirstGenerationPurchase, RestoreListsAndAnalyticsAttributes) {
   EXPECT_EQ(store->finished, (Lines{"t-a", "t-b"}));
   base.callInAppRestore();
   base.callInAppRestore();
-  EXPECT_EQ(game.events(), (Lines{"play", "event InAppRestore(a,b) ||||", "play", "event InAppRestore() ||||"}));
+  EXPECT_EQ(game.events(), (Lines{"event InAppRestore(a,b) ||||", "event InAppRestore() ||||"}));
 
   using Attributes = zrtelemetry::Attributes;
   zrplugins::StoreTransaction restored{"t2", "com.t.hat", kRestored, 2000, "t1", 1000, ""};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginTestSupport.h"
+#include "TestSupport.h"
 #include "ZRBuzzSupport.h"
 #include "ZRMoreGamesSupport.h"
 #include "ZROpenURLSupport.h"
@@ -56,18 +57,25 @@ TEST(OpenURL, OpensAllowedAddressesOutsideOrBehindTheBrowserScreen) {
     Lines opened;           // handed to the desktop
     Lines loads;            // into the browser screen's page
     bool screen;            // the screen is up, the game paused by the system
+    std::string refusal;    // the reason logged for a refused address
   } cases[] = {
-      {"no text", "", {}, {}, false},
-      {"nil text, in-app", "nil, false", {}, {}, false},
-      {"external", "'https://example.org/a', true", {"https://example.org/a"}, {}, false},
-      {"external mail", "'mailto:a@example.org', true", {"mailto:a@example.org"}, {}, false},
-      {"in-app", "'https://example.org/a', false", {}, {"https://example.org/a"}, true},
-      {"in-app, flag missing", "'http://example.org/'", {}, {"http://example.org/"}, true},
-      {"no address, in-app", "'not a url', false", {}, {}, true},
-      {"file, external", "'file:///etc/passwd', true", {}, {}, false},
-      {"file, in-app", "'file:///etc/passwd', false", {}, {}, false},
-      {"script, in-app", "'javascript:alert(1)', false", {}, {}, false},
-      {"blank inside, in-app", "'https://example.org/a b', false", {}, {}, false},
+      {"no text", "", {}, {}, false, ""},
+      {"nil text, in-app", "nil, false", {}, {}, false, ""},
+      {"external", "'https://example.org/a', true", {"https://example.org/a"}, {}, false, ""},
+      {"external mail", "'mailto:a@example.org', true", {"mailto:a@example.org"}, {}, false, ""},
+      {"in-app", "'https://example.org/a', false", {}, {"https://example.org/a"}, true, ""},
+      {"in-app, flag missing", "'http://example.org/'", {}, {"http://example.org/"}, true, ""},
+      {"no address, in-app", "'not a url', false", {}, {}, true, ""},
+      {"file, external", "'file:///etc/passwd', true", {}, {}, false,
+       "ZRURLOpener: refused to open an address: its scheme is not allowed (file)"},
+      {"file, in-app", "'file:///etc/passwd', false", {}, {}, false,
+       "ZROpenURLSupport: refused to show an address: its scheme is not allowed (file)"},
+      {"script, in-app", "'javascript:alert(1)', false", {}, {}, false,
+       "ZROpenURLSupport: refused to show an address: its scheme is not allowed (javascript)"},
+      {"blank inside, in-app", "'https://example.org/a b', false", {}, {}, false,
+       "ZROpenURLSupport: refused to show an address: it holds a blank or a control character"},
+      {"blank inside, external", "'https://example.org/a b', true", {}, {}, false,
+       "ZRURLOpener: refused to open an address: it holds a blank or a control character"},
   };
   for (const auto& c : cases) {
     Fakes fakes;
@@ -78,7 +86,10 @@ TEST(OpenURL, OpensAllowedAddressesOutsideOrBehindTheBrowserScreen) {
     auto webView = std::make_unique<RecordingWebView>(&loads);
     RecordingWebView* page = webView.get();
     plugin->webPageViewController()->setWebView(std::move(webView));
+    zrtest::LogCapture log;
     shell.call("'openURL'" + (c.arguments.empty() ? "" : ", " + c.arguments));
+    EXPECT_EQ(log.count("refused to"), c.refusal.empty() ? 0u : 1u) << c.name;
+    if (!c.refusal.empty()) EXPECT_TRUE(log.contains(c.refusal)) << c.name << "\n" << log.text();
     EXPECT_EQ(fakes.opener.opened, c.opened) << c.name;
     EXPECT_EQ(loads, c.loads) << c.name;
     EXPECT_EQ(shell.pauseCount(), c.screen ? 1 : 0) << c.name;

@@ -79,26 +79,25 @@ TEST(ZRTelemetryCrypto, Sha1OfTextsAndStreams) {
   EXPECT_FALSE(ZRCrypto::createDigestForData(failing));
 }
 
-TEST(ZRTelemetryCrypto, MacTextIsTheFirstPhysicalEthernetInterface) {
-  const std::string eth0("\xaa\xbb\x0c\xdd\xee\x01", 6);
+TEST(ZRTelemetryCrypto, MacTextIsTheFirstEthernetInterfaceInTheSystemsOrder) {
+  const std::string ifb0("\x4e\x1f\x0c\xdd\xee\x01", 6);
   const std::vector<NetworkInterface> interfaces = {
-      {"lo", ARPHRD_LOOPBACK, std::string(6, '\0'), false},
-      {"wlan0", ARPHRD_ETHER, "", true},
-      {"zero0", ARPHRD_ETHER, std::string(6, '\0'), true},
-      {"docker0", ARPHRD_ETHER, "\x02\x42\x00\x00\x00\x01", false},
-      {"eth0", ARPHRD_ETHER, eth0, true},
-      {"eth1", ARPHRD_ETHER, "\x11\x22\x33\x44\x55\x66", true},
+      {"lo", ARPHRD_LOOPBACK, std::string(6, '\0')},
+      {"wlan0", ARPHRD_ETHER, ""},
+      {"zero0", ARPHRD_ETHER, std::string(6, '\0')},  // the same on every machine: no identity
+      {"ifb0", ARPHRD_ETHER, ifb0},                   // virtual, but listed first
+      {"eth0", ARPHRD_ETHER, "\x11\x22\x33\x44\x55\x66"},
   };
-  EXPECT_EQ(zrtelemetry::macText(interfaces), "aa:bb:0c:dd:ee:01");
+  EXPECT_EQ(zrtelemetry::macText(interfaces), "4e:1f:0c:dd:ee:01");
   EXPECT_EQ(zrtelemetry::macText({}), "");
-  EXPECT_EQ(zrtelemetry::macText({interfaces[0], interfaces[3]}), "");
+  EXPECT_EQ(zrtelemetry::macText({interfaces[0], interfaces[1], interfaces[2]}), "");
 }
 
 TEST(ZRTelemetryCrypto, DeviceIdentifiersAreDigestsOrAKeptUUID) {
   zrtest::TempDir dir;
   const std::string path = dir.str() + "/defaults.plist";
   auto interfaces = [] {
-    return std::vector<NetworkInterface>{{"eth0", ARPHRD_ETHER, "\xaa\xbb\xcc\xdd\xee\xff", true}};
+    return std::vector<NetworkInterface>{{"eth0", ARPHRD_ETHER, "\xaa\xbb\xcc\xdd\xee\xff"}};
   };
   zrplatform::UserDefaults defaults(path);
   zrtelemetry::ZRHardwareInfo info(interfaces, &defaults);
