@@ -72,15 +72,20 @@ TEST(IntroMovieSound, PlaysWithThePicturesAndStopsWithThem) {
   zroverlay::Overlay overlay;
   overlay.setViewport(64, 64, 1.0f);
 
+  // Presents a screen and starts its movie; true once its sound is heard.
+  auto startHeard = [&](const std::shared_ptr<ZRIntroMovieViewController>& screen, Finished& delegate) {
+    screen->setDelegate(&delegate);
+    overlay.present(screen);
+    const size_t before = captured().size();
+    screen->startIntro();
+    EXPECT_TRUE(screen->isSounding());
+    return waitForSound(before);
+  };
+
   // Finished by its pictures, at the same tick as the silent fixture: the sound decides nothing about them.
   auto screen = std::make_shared<ZRIntroMovieViewController>();
   Finished delegate;
-  screen->setDelegate(&delegate);
-  overlay.present(screen);
-  const size_t before = captured().size();
-  screen->startIntro();
-  EXPECT_TRUE(screen->isSounding());
-  ASSERT_TRUE(waitForSound(before)) << "the movie's sound was never heard";
+  ASSERT_TRUE(startHeard(screen, delegate)) << "the movie's sound was never heard";
   int ticks = 0;
   while (!delegate.finished && ticks < 200) {
     overlay.advance(kTick);
@@ -94,11 +99,7 @@ TEST(IntroMovieSound, PlaysWithThePicturesAndStopsWithThem) {
   // Dismissed while it plays: pictures and sound stop, and the movie is over without having finished.
   auto dismissed = std::make_shared<ZRIntroMovieViewController>();
   Finished untold;
-  dismissed->setDelegate(&untold);
-  overlay.present(dismissed);
-  const size_t again = captured().size();
-  dismissed->startIntro();
-  ASSERT_TRUE(waitForSound(again));
+  ASSERT_TRUE(startHeard(dismissed, untold));
   for (int tick = 0; tick < 10; ++tick) overlay.advance(kTick);
   overlay.dismiss(dismissed);
   EXPECT_FALSE(dismissed->isSounding());
