@@ -14,8 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zrfuzz::require(!error.empty(), "a refused file says why");
     return 0;
   }
-  for (const auto& event : script.eventsAt(0))
-    zrfuzz::require(std::isfinite(event.x) && std::isfinite(event.y) && std::isfinite(event.z),
-                    "event coordinates are finite");
+  zrfuzz::require(script.size() <= zrplayer::kMostEvents, "the number of events is bounded");
+  for (const auto& event : script.eventsAt(0)) {
+    const double most = event.kind == zrplayer::ReplayEvent::Kind::Accel ? zrplayer::kMostAcceleration
+                                                                          : zrplayer::kMostTouchPixels;
+    zrfuzz::require(std::fabs(event.x) <= most && std::fabs(event.y) <= most && std::fabs(event.z) <= most,
+                    "event numbers are finite and within their bounds");
+  }
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "EventScript.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
 #include <sstream>
 
 namespace zrplayer {
@@ -23,6 +26,17 @@ bool readNumbers(std::istringstream& in, std::initializer_list<double*> targets)
   return true;
 }
 
+// True when every number is within [-most, most], which no NaN is.
+bool within(double most, std::initializer_list<double> numbers) {
+  return std::all_of(numbers.begin(), numbers.end(), [most](double number) { return std::fabs(number) <= most; });
+}
+
+std::string range(double most) {
+  char text[64];
+  snprintf(text, sizeof text, "from -%.0f to %.0f", most, most);
+  return text;
+}
+
 // Parses what follows the frame number; returns an empty reason on success.
 std::string parseEvent(std::istringstream& in, ReplayEvent& event) {
   std::string word;
@@ -30,12 +44,15 @@ std::string parseEvent(std::istringstream& in, ReplayEvent& event) {
   if (word == "touchdown" || word == "touchmove" || word == "touchup") {
     event.kind = word == "touchdown" ? Kind::TouchDown : word == "touchmove" ? Kind::TouchMove : Kind::TouchUp;
     if (!(in >> event.touchId) || !readNumbers(in, {&event.x, &event.y})) return word + " takes ID X Y";
+    if (!within(kMostTouchPixels, {event.x, event.y}))
+      return word + ": X and Y are pixels " + range(kMostTouchPixels);
     if (event.touchId < 1) return "touch ids start at 1";
   } else if (word == "touchcancel") {
     event.kind = Kind::TouchCancel;
   } else if (word == "accel") {
     event.kind = Kind::Accel;
     if (!readNumbers(in, {&event.x, &event.y, &event.z})) return "accel takes X Y Z";
+    if (!within(kMostAcceleration, {event.x, event.y, event.z})) return "accel: X, Y and Z are g " + range(kMostAcceleration);
   } else if (word == "pause") {
     std::string who;
     in >> who;
@@ -116,6 +133,10 @@ bool EventScript::parse(const std::string& text, std::string* error) {
     std::string reason;
     if (!(in >> event.frame) || event.frame < 0)
       reason = "a line starts with the frame number (0 or more)";
+    else if (event.frame > kMostFrame)
+      reason = "frame numbers go up to " + std::to_string(kMostFrame);
+    else if (m_count == kMostEvents)
+      reason = "more than " + std::to_string(kMostEvents) + " events";
     else
       reason = parseEvent(in, event);
     if (!reason.empty()) {
@@ -129,14 +150,25 @@ bool EventScript::parse(const std::string& text, std::string* error) {
 }
 
 bool EventScript::load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+  std::string text;
+  char piece[1 << 16];
+  // Read to one byte past the bound at most, which tells a file at the bound from a larger one.
+  while (file && text.size() <= kMostEventsFileBytes) {
+    const size_t length = fread(piece, 1, std::min(sizeof piece, kMostEventsFileBytes + 1 - text.size()), file.get());
+    text.append(piece, length);
+    if (length == 0) break;
+  }
+  // A folder opens, and fails at its first read.
+  if (!file || ferror(file.get())) {
     *error = "cannot read the events file " + path;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (parse(text.str(), error)) return true;
+  if (text.size() > kMostEventsFileBytes) {
+    *error = path + ": the events file is larger than " + std::to_string(kMostEventsFileBytes) + " bytes";
+    return false;
+  }
+  if (parse(text, error)) return true;
   *error = path + ": " + *error;
   return false;
 }

@@ -31,6 +31,15 @@
 
 namespace zrplayer {
 
+// What an events file may hold: a file larger than this, or with more events, is refused before anything plays.
+constexpr size_t kMostEventsFileBytes = 8 << 20;
+constexpr size_t kMostEvents = 250'000;
+// The numbers an event may carry: frames as --frames counts them, touches in window pixels (a window is at most
+// 8192 wide, so this leaves room for touches well outside it), accelerometer samples in g.
+constexpr long kMostFrame = 1'000'000'000;
+constexpr double kMostTouchPixels = 100'000;
+constexpr double kMostAcceleration = 100;
+
 struct ReplayEvent {
   enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, Accel, SystemPause, BehaviorPause, Play,
                     Orientation, External, FocusLost, FocusGained, Background, Foreground, Resize, MemoryWarning,
@@ -50,6 +59,7 @@ class EventScript {
  public:
   // Parses the text; on the first bad line returns false with "line N: reason" in *error.
   bool parse(const std::string& text, std::string* error);
+  // Reads a file of at most kMostEventsFileBytes; a folder, or a file that cannot be read whole, is refused.
   bool load(const std::string& path, std::string* error);
   // Events of one frame, in file order.
   std::vector<ReplayEvent> eventsAt(long frame) const;

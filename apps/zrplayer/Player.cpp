@@ -8,6 +8,7 @@
 #include "ZRApplication.h"
 #include "ZRBundle.h"
 #include "ZRClock.h"
+#include "ZRDeviceProfile.h"
 #include "ZRGameViewController.h"
 #include "ZRLog.h"
 #include "ZROpenAL.h"
@@ -170,7 +171,8 @@ void Player::apply(const ReplayEvent& event) {
     case Kind::SystemPause: controller()->pauseInitiatedBySystem(true); break;
     case Kind::BehaviorPause: controller()->pauseInitiatedBySystem(false); break;
     case Kind::Play: controller()->play(); break;
-    case Kind::Orientation: ZR_SetDeviceOrientation(state(), event.orientation, 1); break;
+    // The device turns; the controller rotates the game if it supports the new orientation.
+    case Kind::Orientation: zrplatform::setDeviceOrientation(zrshell::ZRtoUIDeviceOrientation(event.orientation)); break;
     case Kind::External: {
       std::vector<const char*> values;
       for (const auto& value : event.values) values.push_back(value.c_str());

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "SGRenderManagerES2.h"
 #include "SGRendererSwitch.h"
@@ -33,6 +34,11 @@ unsigned UItoZRDeviceOrientation(long long orientation) {
   static const unsigned kCodes[] = {6, 2, 3, 0, 1, 4, 5};
   if (orientation < 0 || orientation > 6) return 0;
   return kCodes[orientation];
+}
+
+int ZRtoUIDeviceOrientation(unsigned code) {
+  static const int kOrientations[] = {3, 4, 1, 2, 5, 6, 0};
+  return code < std::size(kOrientations) ? kOrientations[code] : 0;
 }
 
 EAGLGameView::EAGLGameView(std::unique_ptr<GLSurface> surface, ZR_State* state, const zrplatform::PropertyList& info,

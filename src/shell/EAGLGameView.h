@@ -27,6 +27,9 @@ extern const char* const ZRPreserveAspectRatio;  // "ZRPreserveAspectRatio"
 // A UIKit-numbered orientation (0 unknown, 1 portrait, 2 upside down, 3 landscape right, 4 landscape left, 5 face
 // up, 6 face down) as the engine numbers it.
 unsigned UItoZRDeviceOrientation(long long orientation);
+// The other way: an engine code (0 landscape right, 1 landscape left, 2 portrait, 3 upside down, 4 face up, 5 face
+// down, 6 unknown) as the device's UIKit number; 0 (unknown) for any other code.
+int ZRtoUIDeviceOrientation(unsigned code);
 
 // One finger at a surface pixel (y grows downwards).
 struct ViewTouch {

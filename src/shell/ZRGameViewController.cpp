@@ -67,7 +67,10 @@ ZRGameViewController::ZRGameViewController(ZRShellServices services, const std::
     : m_services(services),
       m_resourcePath(resourcePath),
       m_orientations(ZROrientationSupport::fromInfo(zrplatform::mainBundleInfo())),
-      m_self(std::make_shared<ZRGameViewController*>(this)) {}
+      m_self(std::make_shared<ZRGameViewController*>(this)) {
+  // The interface starts in the orientation it is presented in; only a turn away from it rotates it.
+  m_interfaceOrientation = preferredInterfaceOrientationForPresentation();
+}
 
 std::unique_ptr<ZRGameViewController> ZRGameViewController::initWithSavePath(const std::string* savePath,
                                                                              GLSurfaceFactory makeSurface,
@@ -300,9 +303,12 @@ void ZRGameViewController::willRotateToInterfaceOrientation(long long orientatio
   if (view) view->setDirty(true);
 }
 
+// The interface rotates when the device turns to another orientation the game supports; a turn to one it does not
+// support leaves the interface where it is, so turning back to it is no rotation either.
 void ZRGameViewController::deviceOrientationDidChange() {
   const int orientation = zrplatform::currentDevice().orientation;
-  if (shouldAutorotateToInterfaceOrientation(orientation)) willRotateToInterfaceOrientation(orientation);
+  if (orientation != m_interfaceOrientation && shouldAutorotateToInterfaceOrientation(orientation))
+    willRotateToInterfaceOrientation(orientation);
 }
 
 void ZRGameViewController::didReceiveMemoryWarning() {

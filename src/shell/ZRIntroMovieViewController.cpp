@@ -9,6 +9,9 @@
 #include "ZRDeviceProfile.h"
 #include "ZRLog.h"
 #include "ZRMovieDecoder.h"
+#include "ZRMusicDecoder.h"
+#include "ZRMusicManager.h"
+#include "ZRMusicStream.h"
 #include "ZRNotificationCenter.h"
 
 namespace zrshell {
@@ -109,6 +112,7 @@ void ZRIntroMovieViewController::startIntro() {
   addChild(m_picture);
   armClock();
   armTick();
+  startSound(path);
   zrplatform::defaultCenter().post(ZRIntroMovieStartedNotification, this);
   if (m_delegate) m_delegate->movieDidStart();
 }
@@ -123,7 +127,12 @@ void ZRIntroMovieViewController::armClock() {
   run.curve = zroverlay::Curve::Linear;
   run.onEnd = [weak = weak_from_this()](bool finished) {
     auto self = std::static_pointer_cast<ZRIntroMovieViewController>(weak.lock());
-    if (finished && self && self->isPlaying()) self->armClock();
+    if (!self || !self->isPlaying()) return;
+    // Cancelled while the movie plays: the screen was dismissed, and the movie goes with it.
+    if (finished)
+      self->armClock();
+    else
+      self->stopMovie();
   };
   m_clock->animate(std::move(run));
 }
@@ -165,10 +174,27 @@ void ZRIntroMovieViewController::takePicture() {
   if (resized) layout();
 }
 
-void ZRIntroMovieViewController::moviePlayerFinished() {
-  auto keepAlive = weak_from_this().lock();
+// A sound the movie's file holds plays from its own decoder, on the music's stream; none is no fault.
+void ZRIntroMovieViewController::startSound(const std::string& path) {
+  std::string error;
+  auto decoder = ZRMusicDecoder::open(path, &error);
+  if (!decoder) return;
+  m_sound = ZRMusicStream::fromDecoder(std::move(decoder), path);
+  if (m_sound) m_sound->play();
+}
+
+bool ZRIntroMovieViewController::isSounding() const { return m_sound && m_sound->isPlaying(); }
+
+// Pictures and sound end together.
+void ZRIntroMovieViewController::stopMovie() {
+  m_sound.reset();
   m_decoder.reset();
   m_hasNext = false;
+}
+
+void ZRIntroMovieViewController::moviePlayerFinished() {
+  auto keepAlive = weak_from_this().lock();
+  stopMovie();
   m_clock->cancelAnimations();
   m_picture->removeFromParent();
   if (m_delegate) m_delegate->movieDidFinish();

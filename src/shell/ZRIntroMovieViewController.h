@@ -1,6 +1,6 @@
-// The intro-movie screen: a white screen that plays the bundle's intro movie over the game, picture only, aspect
-// fitted, with no controls (touches do nothing; the movie ends only by running out), and tells its delegate when
-// the movie starts and when it has finished.
+// The intro-movie screen: a white screen that plays the bundle's intro movie over the game, pictures and sound,
+// aspect fitted, with no controls (touches do nothing; the movie ends only by running out), and tells its delegate
+// when the movie starts and when it has finished.
 //
 //   auto screen = std::make_shared<ZRIntroMovieViewController>();
 //   screen->setDelegate(&listener);
@@ -8,8 +8,12 @@
 //   screen->startIntro();          // movieDidStart now, movieDidFinish once the last picture has had its time
 //
 // Pictures follow the overlay's frame clock (Overlay::advance, virtual when headless): each is decoded when it is
-// due and uploaded into a texture the next time the overlay draws. A movie that is missing or cannot be decoded
-// is reported finished at once, from startIntro, with a log line, and never reported started.
+// due and uploaded into a texture the next time the overlay draws. The sound starts with the first picture and
+// streams as music does (ZRMusicStream: its own thread and OpenAL source) in real time, so it never decides which
+// picture shows; it stops when the movie finishes, when the screen is dismissed while it plays, or when the screen
+// goes. A movie without sound, or with none that can be played, plays silent. A movie that is missing or whose
+// pictures cannot be decoded is reported finished at once, from startIntro, with a log line, and never reported
+// started.
 #pragma once
 
 #include <memory>
@@ -18,6 +22,7 @@
 #include "ZROverlay.h"
 
 class ZRMovieDecoder;
+class ZRMusicPlayer;
 
 namespace zrshell {
 
@@ -47,6 +52,8 @@ class ZRIntroMovieViewController : public zroverlay::View {
   void startIntro();
   // Between the start and the end of the movie.
   bool isPlaying() const { return m_decoder != nullptr; }
+  // The movie's sound is being played.
+  bool isSounding() const;
 
   // The screen is shown upright only.
   static int supportedInterfaceOrientations();
@@ -64,10 +71,13 @@ class ZRIntroMovieViewController : public zroverlay::View {
   void armClock();
   double clockSeconds() const;
   void takePicture();
+  void startSound(const std::string& path);
+  void stopMovie();
   void moviePlayerFinished();
 
   ZRIntroMovieViewControllerDelegate* m_delegate = nullptr;
   std::unique_ptr<ZRMovieDecoder> m_decoder;
+  std::unique_ptr<ZRMusicPlayer> m_sound;
   std::shared_ptr<Picture> m_picture;
   zroverlay::ViewPtr m_clock;
   bool m_started = false;

@@ -4,9 +4,12 @@
 
 #include "EAGLGameView.h"
 #include "ZRApplication.h"
+#include "ZRBundle.h"
 #include "ZRDeviceProfile.h"
+#include "ZROrientationSupport.h"
 #include "ZROverlay.h"
 #include "ZRSDL.h"
+#include "ZRWindowOrientation.h"
 #include "ZRWindowSurface.h"
 
 namespace zrshell {
@@ -15,20 +18,13 @@ namespace {
 
 constexpr double kStandardGravity = 9.80665;
 
-bool heldLandscape(int orientation) {
-  return orientation == zrplatform::kDeviceOrientationLandscapeLeft ||
-         orientation == zrplatform::kDeviceOrientationLandscapeRight;
-}
-
 }  // namespace
 
 void handleSurfaceResize(EAGLGameView& view, int width, int height) {
   view.setDirty(true);
   if (width <= 0 || height <= 0 || width == height) return;
-  const bool landscape = width > height;
-  if (landscape != heldLandscape(zrplatform::currentDevice().orientation))
-    zrplatform::setDeviceOrientation(landscape ? zrplatform::kDeviceOrientationLandscapeLeft
-                                               : zrplatform::kDeviceOrientationPortrait);
+  zrplatform::setDeviceOrientation(orientationForWindowShape(width > height, zrplatform::currentDevice().orientation,
+                                                             ZROrientationSupport::fromInfo(zrplatform::mainBundleInfo())));
 }
 
 WindowEvents::WindowEvents(WindowSurface& surface, zrplatform::Application& application, zrplatform::MainLoop& loop)
@@ -116,7 +112,7 @@ void WindowEvents::handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (!handleEditingKey(event.key)) handleArrowKey(event.key);
+      if (!handleEditingKey(event.key) && !handleTurnKey(event.key)) handleArrowKey(event.key);
       break;
     case SDL_TEXTINPUT:
       if (m_overlay) m_overlay->insertText(event.text.text);
@@ -217,6 +213,14 @@ bool WindowEvents::handleEditingKey(const SDL_KeyboardEvent& event) {
     case SDLK_ESCAPE: m_overlay->pressKey(zroverlay::EditKey::Escape); break;
     default: break;  // typed keys arrive as text input
   }
+  return true;
+}
+
+// R turns a device held in a landscape to the other one, as a window's shape cannot tell them apart.
+bool WindowEvents::handleTurnKey(const SDL_KeyboardEvent& event) {
+  if (event.keysym.sym != SDLK_r) return false;
+  if (event.type == SDL_KEYDOWN && !event.repeat && m_surface.pixelWidth() > m_surface.pixelHeight())
+    zrplatform::setDeviceOrientation(otherLandscape(zrplatform::currentDevice().orientation));
   return true;
 }
 

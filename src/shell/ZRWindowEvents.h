@@ -1,8 +1,9 @@
 // The window's events as the shell's input: focus lost and gained resign and restore the application's active
 // state, minimise and restore send it to the background and back, closing the window terminates, SDL's
 // low-memory event is a memory warning, a resize rebuilds the game view (a resize to the other shape turns the
-// device), the left mouse button is one finger and touch-screen fingers are fingers, and the accelerometer comes
-// from a game controller's sensor, or else from the arrow keys, which tilt the device by up to one g. While a text
+// device, ZRWindowOrientation.h), R turns a device held in a landscape to the other one, the left mouse button is
+// one finger and touch-screen fingers are fingers, and the accelerometer comes from a game controller's sensor, or
+// else from the arrow keys, which tilt the device by up to one g. While a text
 // box of the overlay has the keyboard focus, the keyboard types into it instead: SDL's text input (composed by the
 // desktop's input method, so dead keys and compositions arrive as UTF-8), the editing keys (backspace, left,
 // right, return, escape) and pastes from the clipboard (ctrl+V, shift+insert).
@@ -28,7 +29,7 @@ class EAGLGameView;
 class WindowSurface;
 
 // The surface under `view` is now width × height pixels: the next tick rebuilds it, and a change between wider
-// and taller than high turns the device between landscape and portrait.
+// and taller than high turns the device between landscape and portrait, to one the game supports where it can.
 void handleSurfaceResize(EAGLGameView& view, int width, int height);
 
 class WindowEvents : public zrplatform::EventSource {
@@ -57,6 +58,8 @@ class WindowEvents : public zrplatform::EventSource {
   void handleMouse(const SDL_Event& event);
   void handleFinger(const SDL_TouchFingerEvent& event);
   void handleArrowKey(const SDL_KeyboardEvent& event);
+  // True when the key was the turn key.
+  bool handleTurnKey(const SDL_KeyboardEvent& event);
   // True when the key went to the focused text box.
   bool handleEditingKey(const SDL_KeyboardEvent& event);
   // Starts SDL's text input while a text box has the focus, and stops it otherwise.

@@ -1,6 +1,7 @@
 // The demo played headless through every screen the player puts over it (tests/fixtures/player/tour.events): the
 // name question, the store's sheet, the compose sheet, the in-app browser's control, the banner, the week's
-// leaderboard, with the focus lost and regained, a memory warning and a rotation. The frames it shows on the way
+// leaderboard, with the focus lost and regained, a memory warning and turns of the device the upright demo does not
+// follow. The frames it shows on the way
 // match their golden PNGs; at the end the pause count is back at zero, the metrics store holds the session and
 // the events the run tagged, and nothing was written outside the player's XDG folders and the temp folder.
 #include <gtest/gtest.h>
@@ -43,9 +44,12 @@ TEST(DemoTour, EveryScreenComesAndGoesAndTheRunLeavesOnlyItsOwnFiles) {
                                    "demo: play", "demo: buying org.zestrel.demo.coins", "demo: paused for the game",
                                    "demo: bought; 100 coins", "demo: paused for the game", "Outbox: post kept as ",
                                    "demo: play", "demo: paused by the system", "demo: play", "demo: paused by the system",
-                                   "demo: play", "demo: orientation 1", "demo: round 2 ends",
+                                   "demo: play", "demo: round 2 ends",
                                    "demo: paused for the game", "demo: play"}))
       << run.output;
+  // The demo lists no orientations, so it stays upright: the device's turns to landscape never rotate it.
+  for (const char* rotation : {"demo: orientation 0", "demo: orientation 1"})
+    EXPECT_EQ(run.output.find(rotation), std::string::npos) << rotation << "\n" << run.output;
   // The last word on pauses: none left.
   const size_t last = run.output.rfind("Count:  ");
   ASSERT_NE(last, std::string::npos) << run.output;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EventScript.h"
+#include "TestSupport.h"
 
 using zrplayer::EventScript;
 using Kind = zrplayer::ReplayEvent::Kind;
@@ -124,6 +125,12 @@ TEST(EventScript, NamesTheFirstBadLine) {
       {"1 key", "line 1: key takes return, escape, backspace, left or right"},
       {"1 key Return", "line 1: key takes return, escape, backspace, left or right"},
       {"1 key left left", "line 1: unexpected \"left\" after key"},
+      // Numbers no device gives: refused, never handed to the game.
+      {"1 accel 1e308 0 0", "line 1: accel: X, Y and Z are g from -100 to 100"},
+      {"1 accel 0 0 -100.5", "line 1: accel: X, Y and Z are g from -100 to 100"},
+      {"1 touchdown 1 -1e308 5", "line 1: touchdown: X and Y are pixels from -100000 to 100000"},
+      {"1 touchmove 1 5 100001", "line 1: touchmove: X and Y are pixels from -100000 to 100000"},
+      {"1000000001 play", "line 1: frame numbers go up to 1000000000"},
   };
   for (const auto& c : cases) {
     EventScript script;
@@ -131,6 +138,40 @@ TEST(EventScript, NamesTheFirstBadLine) {
     EXPECT_FALSE(script.parse(c.text, &error)) << c.text;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(EventScript, TheLargestNumbersAllowedAreRead) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("1000000000 accel -100 100 0\n1 touchdown 1 -100000 100000\n", &error)) << error;
+  EXPECT_EQ(script.eventsAt(1000000000)[0].x, -100);
+  EXPECT_EQ(script.eventsAt(1)[0].y, 100000);
+}
+
+TEST(EventScript, TooManyEventsAreRefused) {
+  std::string text;
+  for (size_t i = 0; i < zrplayer::kMostEvents; ++i) text += "1 play\n";
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse(text + "# a comment is no event\n", &error)) << error;
+  EXPECT_EQ(script.size(), zrplayer::kMostEvents);
+  EXPECT_FALSE(EventScript().parse(text + "2 play\n", &error));
+  EXPECT_EQ(error, "line 250001: more than 250000 events");
+}
+
+// A folder, or a file over the size bound, is refused as a file that cannot be read is.
+TEST(EventScript, AFolderOrAnOversizedFileIsRefused) {
+  zrtest::TempDir dir;
+  std::string error;
+  EXPECT_FALSE(EventScript().load(dir.str(), &error));
+  EXPECT_EQ(error, "cannot read the events file " + dir.str());
+  const std::string atBound = dir.write("full.events", std::string(zrplayer::kMostEventsFileBytes - 7, '#') + "\n1 play");
+  EventScript full;
+  EXPECT_TRUE(full.load(atBound, &error)) << error;
+  EXPECT_EQ(full.size(), 1u);
+  const std::string over = dir.write("over.events", std::string(zrplayer::kMostEventsFileBytes + 1, '#'));
+  EXPECT_FALSE(EventScript().load(over, &error));
+  EXPECT_EQ(error, over + ": the events file is larger than 8388608 bytes");
 }
 
 TEST(EventScript, MissingFileIsNamed) {

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "PlayerRun.h"
+#include "RunRecords.h"
 #include "TestSupport.h"
 
 using zrtest::TempDir;
@@ -29,7 +30,7 @@ const char* kEngine = R"(
   -- Each play resets the touches and tells the orientation.
   function touchCancel() end
   function mouseUp() end
-  function deviceOrientationChanged() end
+  function deviceOrientationChanged(code, animated) print("orientation " .. code .. " " .. tostring(animated)) end
   function shutdownEngine() print(string.format("updates %d time %.2f", frames, time)) end
 )";
 
@@ -37,12 +38,18 @@ const char* kEngine = R"(
 
 TEST(PlayerRun, PlaysAGameThroughItsFramesAndEvents) {
   TempDir bundle, home;
-  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.game</string></dict></plist>");
+  bundle.write("Info.plist",
+               "<plist><dict><key>CFBundleIdentifier</key><string>t.game</string>"
+               "<key>UISupportedInterfaceOrientations</key><array><string>UIInterfaceOrientationLandscapeRight</string>"
+               "<string>UIInterfaceOrientationLandscapeLeft</string></array></dict></plist>");
   bundle.write("engine.lua", kEngine);
   bundle.write("game.gameproj", "");
+  // The device turns as the game plays: upright and flat are no orientations of this landscape game, so only the
+  // turn to the other landscape reaches its scripts.
   std::string events = bundle.write("events.txt",
                                     "102 touchdown 1 5 6\n102 touchdown 2 7 8\n103 touchup 1 5 6\n"
-                                    "104 pause system\n104 event AppHibernateStart x y\n105 press Not  here\n106 play\n");
+                                    "104 pause system\n104 event AppHibernateStart x y\n105 press Not  here\n106 play\n"
+                                    "107 orientation 2\n107 orientation 4\n108 orientation 1\n");
   // A device as large as the game: the events' window pixels are the game's own units.
   PlayerResult run =
       runPlayer("--device 200x100@1 --frames 110 --fps 20 --events " + events + " " + bundle.str(), home.str());
@@ -53,10 +60,16 @@ TEST(PlayerRun, PlaysAGameThroughItsFramesAndEvents) {
                            "zrplayer: played 110 frames headless at 20 fps"}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
+  // The 200 x 100 device is held in landscape (right, code 0): each play tells so; then the one turn it follows.
+  EXPECT_TRUE(inOrder(run.output, {"\nplay\n", "orientation 0 false\n", "\nplay\n", "orientation 0 false\n",
+                                   "orientation 1 true\n"}))
+      << run.output;
+  for (const char* unsupported : {"orientation 2", "orientation 4"})
+    EXPECT_EQ(run.output.find(unsupported), std::string::npos) << unsupported << "\n" << run.output;
   // The first frame is played as the game starts, after the start-up screen's 100 frames (5.0 s at 20 fps), with
-  // no time gone; then ten ticks of 1/20 s, of which the two after frame 104 found the game paused: nine updates,
-  // 0.4 s.
-  EXPECT_NE(run.output.find("updates 9 time 0.40"), std::string::npos) << run.output;
+  // no time gone; then ten ticks of 1/20 s, of which the two after frame 104 found the game paused and the one after
+  // the turn at frame 108 rebuilt the rotated view: eight updates, 0.4 s.
+  EXPECT_NE(run.output.find("updates 8 time 0.40"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home.path() / "zestrel/t.game/Documents"));
 }
 
@@ -91,6 +104,11 @@ TEST(PlayerRun, RefusesBadBundlesAndOptionsWithAClearMessage) {
   run = runPlayer(std::string("--frames 1 --events /nonexistent ") + ZR_DEMO_BUNDLE, home.str());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("cannot read the events file /nonexistent"), std::string::npos) << run.output;
+  // A folder opens as a file does, and cannot be read.
+  run = runPlayer("--frames 1 --events " + empty.str() + " " + ZR_DEMO_BUNDLE, home.str());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("zrplayer: cannot read the events file " + empty.str() + "\n"), std::string::npos)
+      << run.output;
 }
 
 TEST(PlayerRun, HelpAndVersionNeedNoBundle) {

@@ -1,5 +1,6 @@
 // The player in a real window under Xvfb, driven by real X input through xdotool: a click reaches touchDown at
-// the game's scale, a drag touchMoved, and losing the focus pauses the game and says so to the scripts.
+// the game's scale, a drag touchMoved, losing the focus pauses the game and says so to the scripts, and a resize
+// and the R key turn it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -30,6 +31,7 @@ const char* kEngine = R"(
   function systemInitiatedPause() say("paused by the system") end
   function play() say("playing") end
   function raiseExternalEvent(name, values) say("event " .. name) end
+  function deviceOrientationChanged(code, animated) say("orientation " .. code .. " " .. tostring(animated)) end
   function update(dt) end
 )";
 
@@ -56,7 +58,11 @@ TEST(WindowedPlayer, ClicksDragsAndFocusReachTheScriptsThroughTheWindow) {
   zrtest::XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   TempDir bundle, home, out;
-  bundle.write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>t.window</string></dict></plist>");
+  bundle.write("Info.plist",
+               "<plist><dict><key>CFBundleIdentifier</key><string>t.window</string>"
+               "<key>UISupportedInterfaceOrientations</key><array><string>UIInterfaceOrientationPortrait</string>"
+               "<string>UIInterfaceOrientationLandscapeRight</string><string>UIInterfaceOrientationLandscapeLeft</string>"
+               "</array></dict></plist>");
   bundle.write("engine.lua", kEngine);
   bundle.write("game.gameproj", "");
   const std::string log = (out.path() / "player.txt").string();
@@ -89,10 +95,16 @@ TEST(WindowedPlayer, ClicksDragsAndFocusReachTheScriptsThroughTheWindow) {
   xdotool(server.display(), "windowfocus --sync " + window);
   EXPECT_TRUE(waitFor(log, {"event AppHibernateStart", "event AppHibernateResume", "playing"})) << zrtest::readFile(log);
 
+  // Made wider than high, the window turns the game to landscape (right, code 0); R turns it to the other one.
+  xdotool(server.display(), "windowsize --sync " + window + " 300 200");
+  EXPECT_TRUE(waitFor(log, {"playing", "orientation 0 true"})) << zrtest::readFile(log);
+  xdotool(server.display(), "key r");
+  EXPECT_TRUE(waitFor(log, {"orientation 0 true", "orientation 1 true"})) << zrtest::readFile(log);
+
   const int status = player.stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zrtest::readFile(log);
   EXPECT_NE(zrtest::readFile(log).find("zrplayer: played"), std::string::npos) << zrtest::readFile(log);
-  EXPECT_NE(zrtest::readFile(log).find("into a 200x300 window"), std::string::npos) << zrtest::readFile(log);
+  EXPECT_NE(zrtest::readFile(log).find("into a 300x200 window"), std::string::npos) << zrtest::readFile(log);
 }
 
 }  // namespace

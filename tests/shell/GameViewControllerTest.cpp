@@ -14,6 +14,8 @@
 #include "ZRBundle.h"
 #include "ZRDeviceProfile.h"
 #include "ZRMainQueue.h"
+#include "ZRWindowEvents.h"
+#include "ZRWindowOrientation.h"
 
 namespace {
 
@@ -177,6 +179,49 @@ TEST(GameViewController, OrientationFollowsTheSupportedListAndTheFirstFrame) {
   zrplatform::setDeviceOrientation(zrplatform::kDeviceOrientationLandscapeLeft);
   EXPECT_EQ(shell.controller().lastOrientation(), 3);
   EXPECT_EQ(shell.log(kLifeCycle), Lines{"deviceOrientationChanged 0 true"});
+}
+
+std::string supporting(std::initializer_list<const char*> names) {
+  std::string keys = "<key>UISupportedInterfaceOrientations</key><array>";
+  for (const char* name : names) keys += std::string("<string>UIInterfaceOrientation") + name + "</string>";
+  return keys + "</array>";
+}
+
+// A window turned between wider and taller turns the device to an orientation of that shape the game supports, and
+// the game is told of a rotation only when its interface turns: never to an orientation it is already in, nor to
+// one it does not support. R (otherLandscape) turns the other way round within landscape.
+TEST(GameViewController, AWindowsShapeTurnsTheGameOnlyWhereItCanTurn) {
+  struct Step {
+    int width, height;  // a resize; 0 x 0: the turn key
+    int device;         // the device's orientation after it
+    Lines told;
+  };
+  struct Case {
+    std::string keys;
+    std::vector<Step> steps;
+  } cases[] = {
+      // Presented in its one orientation from the start, whatever the device: no turn rotates it.
+      {supporting({"LandscapeLeft"}), {{480, 320, 4, {}}, {0, 0, 3, {}}, {0, 0, 4, {}}, {320, 480, 1, {}}}},
+      {supporting({"Portrait"}), {{480, 320, 3, {}}, {320, 480, 1, {}}, {480, 320, 3, {}}}},
+      {supporting({"Portrait", "LandscapeRight", "LandscapeLeft"}),
+       {{480, 320, 3, {"deviceOrientationChanged 0 true"}}, {0, 0, 4, {"deviceOrientationChanged 1 true"}},
+        {500, 320, 4, {}}, {320, 480, 1, {"deviceOrientationChanged 2 true"}}, {0, 0, 1, {}}, {320, 500, 1, {}}}},
+  };
+  for (const Case& c : cases) {
+    ShellHarness shell(ShellOptions{.infoKeys = c.keys});
+    shell.controller().viewDidAppear();
+    shell.controller().play();
+    shell.log();
+    for (const Step& step : c.steps) {
+      if (step.width)
+        zrshell::handleSurfaceResize(shell.view(), step.width, step.height);
+      else
+        zrplatform::setDeviceOrientation(zrshell::otherLandscape(zrplatform::currentDevice().orientation));
+      SCOPED_TRACE(c.keys + " " + std::to_string(step.width) + "x" + std::to_string(step.height));
+      EXPECT_EQ(zrplatform::currentDevice().orientation, step.device);
+      EXPECT_EQ(shell.log(kLifeCycle), step.told);
+    }
+  }
 }
 
 TEST(GameViewController, AMemoryWarningFlushesAssetsAndSurvivesWhateverTheManagerIs) {

@@ -122,6 +122,9 @@ TEST(Orientation, UIKitNumbersMapToTheEnginesCodes) {
   for (int orientation = 0; orientation <= 7; ++orientation)
     EXPECT_EQ(zrshell::UItoZRDeviceOrientation(orientation), expected[orientation]) << orientation;
   EXPECT_EQ(zrshell::UItoZRDeviceOrientation(-1), 0u);
+  for (unsigned code = 0; code <= 6; ++code)
+    EXPECT_EQ(zrshell::UItoZRDeviceOrientation(zrshell::ZRtoUIDeviceOrientation(code)), code) << code;
+  EXPECT_EQ(zrshell::ZRtoUIDeviceOrientation(7), 0);
 }
 
 }  // namespace

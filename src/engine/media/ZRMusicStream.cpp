@@ -32,6 +32,11 @@ std::unique_ptr<ZRMusicPlayer> ZRMusicStream::open(const std::string& path) {
     LOGE("ZRMusic", "Could not open the music file %s: %s", path.c_str(), error.c_str());
     return nullptr;
   }
+  return fromDecoder(std::move(decoder), path);
+}
+
+std::unique_ptr<ZRMusicPlayer> ZRMusicStream::fromDecoder(std::unique_ptr<ZRMusicDecoder> decoder,
+                                                          const std::string& path) {
   if (!zrplatform::openALContext()) {
     LOGE("ZRMusic", "Could not play the music file %s: no audio device", path.c_str());
     return nullptr;

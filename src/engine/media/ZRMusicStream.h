@@ -17,6 +17,9 @@ class ZRMusicStream final : public ZRMusicPlayer {
  public:
   // Null, with a log line, when the file cannot be read as audio or no audio device is open.
   static std::unique_ptr<ZRMusicPlayer> open(const std::string& path);
+  // The same over a decoder already open on `path` (a movie's sound, say); null, with a log line, when no audio
+  // device is open.
+  static std::unique_ptr<ZRMusicPlayer> fromDecoder(std::unique_ptr<ZRMusicDecoder> decoder, const std::string& path);
   ~ZRMusicStream() override;
 
   void setLooping(bool looping) override;
