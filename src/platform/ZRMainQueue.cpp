@@ -5,10 +5,13 @@
 #include <iterator>
 
 #include "ZRClock.h"
+#include "ZROutstandingWork.h"
 
 namespace zrplatform {
 
 void MainQueue::post(Task task) {
+  // A post made by counted work is its answer, kept until the loop lets it through.
+  if (OutstandingWork::Id work = currentWork()) return outstandingWork().answer(work, std::move(task));
   std::function<void()> wake;
   {
     std::lock_guard lock(m_mutex);
@@ -74,6 +77,8 @@ bool MainQueue::drainUntil(const std::function<bool()>& done, double timeout) {
   Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   for (;;) {
+    // Real time, no frames: the answers the loop would hold go through as they come.
+    outstandingWork().release();
     drain();
     if (done()) return true;
     std::unique_lock lock(m_mutex);
@@ -82,6 +87,7 @@ bool MainQueue::drainUntil(const std::function<bool()>& done, double timeout) {
     m_posted.wait_until(lock, wake, [this] { return !m_ready.empty(); });
     if (Clock::now() >= deadline) {
       lock.unlock();
+      outstandingWork().release();
       drain();
       return done();
     }

@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 #include "TallyraDatabase.h"
 #include "TelemetrySettings.h"
 #include "ZRBundle.h"
 #include "ZRMainQueue.h"
+#include "ZROutstandingWork.h"
 #include "ZRUrlLoader.h"
 
 namespace zrtelemetry {
@@ -76,6 +79,8 @@ void UploaderThread::uploaderThreadwithApplicationKey(const std::string&) {
   {
     std::lock_guard lock(m_workMutex);
     m_sendAsked = true;
+    // Reading and compressing are the run's own work: a headless run has their answers at a fixed frame.
+    m_sendWork = zrplatform::outstandingWork().begin(zrplatform::WorkKind::Local, "the metrics upload");
   }
   if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
   m_workToDo.notify_one();
@@ -87,8 +92,13 @@ void UploaderThread::work() {
     m_workToDo.wait(lock, [this] { return m_sendAsked || m_quit; });
     if (m_quit) return;
     m_sendAsked = false;
+    const uint64_t work = std::exchange(m_sendWork, 0);
     lock.unlock();
-    send();
+    {
+      zrplatform::WorkScope answers(work);
+      send();
+    }
+    zrplatform::outstandingWork().end(work);
     // While the answer is awaited, the disk work of the records written since the last send.
     m_store.checkpoint();
     lock.lock();

@@ -60,6 +60,7 @@ class UploaderThread {
   std::condition_variable m_workToDo;
   bool m_sendAsked = false;  // guarded by m_workMutex
   bool m_quit = false;       // guarded by m_workMutex
+  uint64_t m_sendWork = 0;   // guarded by m_workMutex: the asked send's outstanding-work id
   std::thread m_worker;      // started by the first send
   bool m_isUploading = false;
   int64_t m_sentRequest = 0;

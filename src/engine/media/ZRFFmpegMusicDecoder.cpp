@@ -20,7 +20,9 @@ bool ZRFFmpegMusicDecoder::openInput(std::string* error) {
   }
   for (unsigned i = 0; i < m_format->nb_streams; ++i) {
     const AVCodecParameters* parameters = m_format->streams[i]->codecpar;
-    if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && ZRFFmpeg().avcodec_find_decoder(parameters->codec_id)) return true;
+    if (parameters->codec_type != AVMEDIA_TYPE_AUDIO || !ZRFFmpeg().avcodec_find_decoder(parameters->codec_id)) continue;
+    if (m_format->duration > 0) m_seconds = static_cast<double>(m_format->duration) / AV_TIME_BASE;
+    return true;
   }
   if (error) *error = "no audio that can be decoded";
   return false;
