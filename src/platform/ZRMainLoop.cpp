@@ -121,7 +121,7 @@ void MainLoop::tick() {
     outstandingWork().settle();
     clock::advance(m_interval);
     // Work that falls due as the clock steps runs before the frame, as it would have on real time.
-    mainQueue().drain();
+    mainQueue().drainPosted();
     fireDueTimers();
   }
   // A link removed or added by a link's own tick takes effect at the next tick.
@@ -197,7 +197,7 @@ std::optional<double> MainLoop::nextDue() const {
 size_t MainLoop::handleReady(bool allowTick) {
   // With no ticks to wait for it, work answers as soon as it is done.
   if (m_virtual && !wantsTicks()) outstandingWork().settle();
-  size_t handled = mainQueue().drain();
+  size_t handled = mainQueue().drainPosted();
   handled += fireDueTimers();
   if (!m_watches.empty()) handled += pollWatched(0);
   if (m_source) handled += m_source->dispatchPending();

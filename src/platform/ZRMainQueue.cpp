@@ -45,6 +45,11 @@ void MainQueue::moveDueTasks() {
 }
 
 size_t MainQueue::drain() {
+  outstandingWork().release();
+  return drainPosted();
+}
+
+size_t MainQueue::drainPosted() {
   std::deque<Task> batch;
   {
     std::lock_guard lock(m_mutex);
@@ -77,8 +82,7 @@ bool MainQueue::drainUntil(const std::function<bool()>& done, double timeout) {
   Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   for (;;) {
-    // Real time, no frames: the answers the loop would hold go through as they come.
-    outstandingWork().release();
+    // Real time, no frames: drain() lets the kept answers through as they come.
     drain();
     if (done()) return true;
     std::unique_lock lock(m_mutex);
@@ -87,7 +91,6 @@ bool MainQueue::drainUntil(const std::function<bool()>& done, double timeout) {
     m_posted.wait_until(lock, wake, [this] { return !m_ready.empty(); });
     if (Clock::now() >= deadline) {
       lock.unlock();
-      outstandingWork().release();
       drain();
       return done();
     }
