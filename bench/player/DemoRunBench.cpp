@@ -4,7 +4,9 @@
 // recorded session (every plug-in's screen), each printed with its goal.
 //
 // The start and the memory are measured in processes of their own, started from this program: what a fresh
-// zrplayer process pays (binding its libraries, the GL driver, fonts) is part of both.
+// zrplayer process pays (binding its libraries, the GL driver, fonts) is part of both. So is the wall time of a
+// headless run of the demo's tour (tests/fixtures/player/tour.events, 1000 frames at 320x480, a first launch in
+// fresh folders), the figure a game maker's CI run pays, waits for the work the run starts included.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -29,6 +31,7 @@
 #include "Bundle.h"
 #include "EventScript.h"
 #include "Player.h"
+#include "ZRDeviceProfile.h"
 #include "ZRGameViewController.h"
 #include "ZRPlayerPlugins.h"
 
@@ -40,16 +43,21 @@ constexpr long kFrames = 900;  // the start-up screen's 300, then 600 of the gam
 constexpr double kFirstFrameGoalSeconds = 0.3;
 constexpr double kPeakMemoryGoalMB = 150.0;
 constexpr int kStarts = 7;
+constexpr long kTourFrames = 1000;
+constexpr int kTours = 3;
 
 // A child started with one of these arguments does that one thing and writes its answer to the descriptor after it.
 constexpr const char* kFirstFrameChild = "--first-frame-child";
 constexpr const char* kWholeDemoChild = "--whole-demo-child";
+constexpr const char* kTourChild = "--tour-child";
 
 std::vector<double> g_startSeconds;
+std::vector<double> g_tourSeconds;
 double g_frameMilliseconds = 0;
 
 // A player of the demo for `frames` headless frames, not started yet.
-std::unique_ptr<zrplayer::Player> demoPlayer(long frames, zrplayer::EventScript events = {}) {
+std::unique_ptr<zrplayer::Player> demoPlayer(long frames, zrplayer::EventScript events = {},
+                                             const char* device = nullptr) {
   std::string error;
   auto bundle = zrplayer::inspectBundle(ZR_DEMO_BUNDLE, &error);
   if (!bundle) {
@@ -59,6 +67,7 @@ std::unique_ptr<zrplayer::Player> demoPlayer(long frames, zrplayer::EventScript 
   zrplayer::PlayerOptions options;
   options.headless = true;
   options.frames = frames;
+  if (device) options.device = *zrplatform::parseDeviceProfile(device, &error);
   return std::make_unique<zrplayer::Player>(options, *bundle, std::move(events));
 }
 
@@ -172,6 +181,23 @@ int wholeDemoChild(int fd) {
   return 0;
 }
 
+// Child: plays the tour from a first launch, in folders of its own.
+int tourChild() {
+  zrbench::TempFolder home;
+  for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"})
+    setenv(variable, home.path().c_str(), 1);
+  zrplayer::EventScript events;
+  std::string error;
+  if (!events.load(ZR_TOUR_EVENTS, &error)) {
+    fprintf(stderr, "the tour cannot be read: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<zrplayer::Player> player = demoPlayer(kTourFrames, std::move(events), "320x480@1");
+  startOrExit(*player);
+  const bool stop = false;
+  return player->run(&stop) == kTourFrames ? 0 : 1;
+}
+
 // A child of this program, its standard output and error going nowhere (the demo logs a line for nearly everything
 // it does), writing its answer into a pipe.
 class Child {
@@ -251,6 +277,21 @@ void DemoFrames(benchmark::State& state) {
 }
 BENCHMARK(DemoFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+void TourRun(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Child child(kTourChild);
+    if (!child.finish()) {
+      fprintf(stderr, "the tour did not play to its end\n");
+      std::exit(1);
+    }
+    const double seconds = secondsSince(start);
+    state.SetIterationTime(seconds);
+    g_tourSeconds.push_back(seconds);
+  }
+}
+BENCHMARK(TourRun)->UseManualTime()->Iterations(kTours)->Unit(benchmark::kMillisecond);
+
 const char* verdict(bool met) { return met ? "met" : "not met"; }
 
 double median(std::vector<double> values) {
@@ -291,6 +332,7 @@ void printPeakMemory() {
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], kFirstFrameChild) == 0) return firstFrameChild(atoi(argv[2]));
   if (argc == 3 && strcmp(argv[1], kWholeDemoChild) == 0) return wholeDemoChild(atoi(argv[2]));
+  if (argc == 3 && strcmp(argv[1], kTourChild) == 0) return tourChild();
   // Saves go to a folder of the benchmark's own (its children's too); sound to OpenAL's silent backend.
   zrbench::TempFolder home;
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);
@@ -302,6 +344,10 @@ int main(int argc, char** argv) {
   if (!g_startSeconds.empty()) printStart();
   printf("frame time over %ld frames, with all %zu of the player's plug-ins: %.3f ms\n", kFrames,
          zrplugins::playerPluginFactories().size(), g_frameMilliseconds);
+  if (!g_tourSeconds.empty())
+    printf("wall time of a headless run of the tour (%ld frames at 320x480, first launch): %.2f s, the median of %zu "
+           "runs\n",
+           kTourFrames, median(g_tourSeconds), g_tourSeconds.size());
   printPeakMemory();
   return 0;
 }

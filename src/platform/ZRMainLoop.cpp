@@ -11,6 +11,7 @@
 
 #include "ZRClock.h"
 #include "ZRMainQueue.h"
+#include "ZROutstandingWork.h"
 
 namespace zrplatform {
 
@@ -38,12 +39,14 @@ MainLoop::MainLoop() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
 }
 
 MainLoop::~MainLoop() {
+  if (m_virtual) outstandingWork().setHolding(false);  // nothing would settle the answers any more
   mainQueue().setWakeHandler(std::move(m_previousWake));
   if (m_wakeFd >= 0) close(m_wakeFd);
 }
 
 void MainLoop::useRealDisplay(double framesPerSecond) {
   m_virtual = false;
+  outstandingWork().setHolding(false);
   m_interval = 1.0 / (framesPerSecond > 0 ? framesPerSecond : 60.0);
   m_nextTickReal = realSeconds();
 }
@@ -51,6 +54,7 @@ void MainLoop::useRealDisplay(double framesPerSecond) {
 void MainLoop::useVirtualDisplay(double framesPerSecond, bool realTimePacing) {
   m_virtual = true;
   m_realTimePacing = realTimePacing;
+  outstandingWork().setHolding(true);
   m_interval = 1.0 / (framesPerSecond > 0 ? framesPerSecond : 60.0);
   m_nextTickReal = realSeconds();
 }
@@ -113,9 +117,11 @@ void MainLoop::tick() {
   ++m_ticks;
   if (m_observer) m_observer->tickWillStart();
   if (m_virtual) {
+    // The clock moves only once the work started before it has answered, so every answer has its frame.
+    outstandingWork().settle();
     clock::advance(m_interval);
     // Work that falls due as the clock steps runs before the frame, as it would have on real time.
-    mainQueue().drain();
+    mainQueue().drainPosted();
     fireDueTimers();
   }
   // A link removed or added by a link's own tick takes effect at the next tick.
@@ -189,7 +195,9 @@ std::optional<double> MainLoop::nextDue() const {
 }
 
 size_t MainLoop::handleReady(bool allowTick) {
-  size_t handled = mainQueue().drain();
+  // With no ticks to wait for it, work answers as soon as it is done.
+  if (m_virtual && !wantsTicks()) outstandingWork().settle();
+  size_t handled = mainQueue().drainPosted();
   handled += fireDueTimers();
   if (!m_watches.empty()) handled += pollWatched(0);
   if (m_source) handled += m_source->dispatchPending();

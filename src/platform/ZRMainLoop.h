@@ -1,6 +1,7 @@
 // The main thread's run loop: the main queue, timers on the process clock, readable file descriptors, the
 // window's events and the display tick, with nested runs that end by a deadline. In a window the tick follows the
-// display's refresh; headless, each tick moves the virtual clock one fixed step, so a run is the same every time.
+// display's refresh; headless, each tick moves the virtual clock one fixed step, once the work the run started
+// off the main thread has answered (ZROutstandingWork.h), so a run is the same every time.
 // While nothing animates and nobody counts ticks, the loop sleeps until an event, a post, a timer or a readable
 // descriptor wakes it.
 #pragma once

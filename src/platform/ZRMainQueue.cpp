@@ -5,10 +5,13 @@
 #include <iterator>
 
 #include "ZRClock.h"
+#include "ZROutstandingWork.h"
 
 namespace zrplatform {
 
 void MainQueue::post(Task task) {
+  // A post made by counted work is its answer, kept until the loop lets it through.
+  if (OutstandingWork::Id work = currentWork()) return outstandingWork().answer(work, std::move(task));
   std::function<void()> wake;
   {
     std::lock_guard lock(m_mutex);
@@ -42,6 +45,11 @@ void MainQueue::moveDueTasks() {
 }
 
 size_t MainQueue::drain() {
+  outstandingWork().release();
+  return drainPosted();
+}
+
+size_t MainQueue::drainPosted() {
   std::deque<Task> batch;
   {
     std::lock_guard lock(m_mutex);
@@ -74,6 +82,7 @@ bool MainQueue::drainUntil(const std::function<bool()>& done, double timeout) {
   Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   for (;;) {
+    // Real time, no frames: drain() lets the kept answers through as they come.
     drain();
     if (done()) return true;
     std::unique_lock lock(m_mutex);

@@ -25,8 +25,11 @@ class MainQueue {
   void postAfter(double delay, Task task);
 
   // Main thread. Runs every task posted before this call and every delayed task now due, in order; what those
-  // tasks post waits for the next drain. Returns the number of tasks run.
+  // tasks post waits for the next drain. Answers kept for the headless loop (ZROutstandingWork.h) are let through
+  // first. Returns the number of tasks run.
   size_t drain();
+  // Main thread. The same, leaving the kept answers to the headless loop's settle (the loop's own drains).
+  size_t drainPosted();
   // Main thread. Drains, waiting for posts in between, until `done` answers true or `timeout` seconds of real time
   // have passed; answers `done`'s last answer.
   bool drainUntil(const std::function<bool()>& done, double timeout);

@@ -12,6 +12,7 @@
 
 #include "ZRCurl.h"
 #include "ZRMainQueue.h"
+#include "ZROutstandingWork.h"
 
 namespace zrplatform {
 
@@ -32,6 +33,7 @@ bool isToken(const std::string& text) {
 struct Transfer {
   UrlRequest request;
   UrlCompletion completion;
+  OutstandingWork::Id work = 0;  // the run waits for the answer (up to a bound) when headless
   UrlResponse response;
   curl_slist* headers = nullptr;
   CURL* easy = nullptr;
@@ -58,10 +60,22 @@ size_t appendBody(char* data, size_t size, size_t count, void* context) {
 void complete(std::unique_ptr<Transfer> transfer) {
   auto completion = std::move(transfer->completion);
   auto response = std::move(transfer->response);
+  const OutstandingWork::Id work = transfer->work;
   transfer.reset();
-  mainQueue().post([completion = std::move(completion), response = std::move(response)]() mutable {
-    if (completion) completion(std::move(response));
-  });
+  {
+    WorkScope answer(work);
+    mainQueue().post([completion = std::move(completion), response = std::move(response)]() mutable {
+      if (completion) completion(std::move(response));
+    });
+  }
+  outstandingWork().end(work);
+}
+
+// The scheme and host, for the log line of a request given up (the path and query may carry keys).
+std::string origin(const std::string& url) {
+  const size_t host = url.find("://");
+  if (host == std::string::npos) return "a request";
+  return url.substr(0, url.find_first_of("/?#", host + 3));
 }
 
 // Prepares the easy handle; false when the request cannot be made at all.
@@ -216,8 +230,12 @@ Loader& loader() {
 
 void loadUrl(UrlRequest request, UrlCompletion completion) {
   auto transfer = std::make_unique<Transfer>();
+  // Either the answer or, when a headless run gives up on it, the failure runs: never both.
+  auto shared = std::make_shared<UrlCompletion>(std::move(completion));
+  transfer->work = outstandingWork().begin(WorkKind::Network, "the HTTP request to " + origin(request.url),
+                                           [shared] { if (*shared) (*shared)(UrlResponse{}); });
   transfer->request = std::move(request);
-  transfer->completion = std::move(completion);
+  transfer->completion = [shared](UrlResponse response) { if (*shared) (*shared)(std::move(response)); };
   loader().add(std::move(transfer));
 }
 

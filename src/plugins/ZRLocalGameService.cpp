@@ -53,13 +53,16 @@ ZRGameServicesStore* ZRLocalGameService::store(std::string* error) {
 }
 
 void ZRLocalGameService::withStore(std::function<ZRGameServiceResult(ZRGameServicesStore&)> work, Completion done) {
-  m_worker.post([this, work = std::move(work), done = std::move(done)] {
-    std::string error;
-    ZRGameServicesStore* opened = store(&error);
-    ZRGameServiceResult result =
-        opened ? work(*opened) : ZRGameServiceResult(ZRGameServiceError{kGameServiceErrorNotSupported, error});
-    zrplatform::mainQueue().post([done, result] { done(result); });
-  });
+  auto hung = [done] { done(ZRGameServiceError{0, "the game-services store gave no answer"}); };
+  m_worker.post(
+      [this, work = std::move(work), done = std::move(done)] {
+        std::string error;
+        ZRGameServicesStore* opened = store(&error);
+        ZRGameServiceResult result =
+            opened ? work(*opened) : ZRGameServiceResult(ZRGameServiceError{kGameServiceErrorNotSupported, error});
+        zrplatform::mainQueue().post([done, result] { done(result); });
+      },
+      std::move(hung));
 }
 
 void ZRLocalGameService::authenticate(std::function<void(const ZRGameServiceResult&)> changed) {
@@ -101,16 +104,19 @@ void ZRLocalGameService::loadAchievements(
 
 void ZRLocalGameService::loadAchievementDescriptions(
     std::function<void(const std::vector<ZRAchievementDescription>&, const ZRGameServiceResult&)> done) {
-  m_worker.post([path = m_descriptionsPath, done] {
-    // A game without the file has no achievements to describe: an empty list, as a service answers for it.
-    std::error_code ec;
-    const bool present = std::filesystem::exists(path, ec);
-    auto descriptions = present ? readAchievementDescriptions(path) : std::vector<ZRAchievementDescription>{};
-    ZRGameServiceResult result;
-    if (!descriptions) result = ZRGameServiceError{0, path + " is not a list of achievement descriptions"};
-    zrplatform::mainQueue().post([done, list = descriptions.value_or(std::vector<ZRAchievementDescription>{}),
-                                  result] { done(list, result); });
-  });
+  auto hung = [done, path = m_descriptionsPath] { done({}, ZRGameServiceError{0, path + " could not be read in time"}); };
+  m_worker.post(
+      [path = m_descriptionsPath, done] {
+        // A game without the file has no achievements to describe: an empty list, as a service answers for it.
+        std::error_code ec;
+        const bool present = std::filesystem::exists(path, ec);
+        auto descriptions = present ? readAchievementDescriptions(path) : std::vector<ZRAchievementDescription>{};
+        ZRGameServiceResult result;
+        if (!descriptions) result = ZRGameServiceError{0, path + " is not a list of achievement descriptions"};
+        zrplatform::mainQueue().post([done, list = descriptions.value_or(std::vector<ZRAchievementDescription>{}),
+                                      result] { done(list, result); });
+      },
+      std::move(hung));
 }
 
 void ZRLocalGameService::resetAchievements(Completion done) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ZROutstandingWork.h"
+
 namespace zrplugins {
 
 ZRSerialWorker::ZRSerialWorker() : m_thread([this] { run(); }) {}
@@ -15,10 +17,12 @@ ZRSerialWorker::~ZRSerialWorker() {
   m_thread.join();
 }
 
-void ZRSerialWorker::post(std::function<void()> task) {
+void ZRSerialWorker::post(std::function<void()> task, std::function<void()> failure) {
+  const uint64_t work =
+      zrplatform::outstandingWork().begin(zrplatform::WorkKind::Local, "a disk job", std::move(failure));
   {
     std::lock_guard lock(m_mutex);
-    m_tasks.push_back(std::move(task));
+    m_tasks.emplace_back(work, std::move(task));
   }
   m_changed.notify_all();
 }
@@ -33,11 +37,15 @@ void ZRSerialWorker::run() {
   for (;;) {
     m_changed.wait(lock, [this] { return !m_tasks.empty() || m_stopping; });
     if (m_tasks.empty()) return;  // stopping, and everything queued has run
-    std::function<void()> task = std::move(m_tasks.front());
+    auto [work, task] = std::move(m_tasks.front());
     m_tasks.pop_front();
     m_busy = true;
     lock.unlock();
-    task();
+    {
+      zrplatform::WorkScope answers(work);
+      task();
+    }
+    zrplatform::outstandingWork().end(work);
     lock.lock();
     m_busy = false;
     m_changed.notify_all();

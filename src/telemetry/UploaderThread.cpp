@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 #include "TallyraDatabase.h"
 #include "TelemetrySettings.h"
 #include "ZRBundle.h"
 #include "ZRMainQueue.h"
+#include "ZROutstandingWork.h"
 #include "ZRUrlLoader.h"
 
 namespace zrtelemetry {
@@ -83,6 +86,8 @@ void UploaderThread::uploaderThreadwithApplicationKey(const std::string&) {
   {
     std::lock_guard lock(m_workMutex);
     m_bodyToSend = std::move(m_batch.body);
+    // Compressing and sending are the run's own work: a headless run has their answers at a fixed frame.
+    m_sendWork = zrplatform::outstandingWork().begin(zrplatform::WorkKind::Local, "the metrics upload");
   }
   m_batch.body.clear();
   if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
@@ -96,8 +101,13 @@ void UploaderThread::work() {
     if (m_quit) return;
     std::string body = std::move(*m_bodyToSend);
     m_bodyToSend.reset();
+    const uint64_t work = std::exchange(m_sendWork, 0);
     lock.unlock();
-    send(std::move(body));
+    {
+      zrplatform::WorkScope answers(work);
+      send(std::move(body));
+    }
+    zrplatform::outstandingWork().end(work);
     // While the answer is awaited, the disk work of the records written since the last send.
     m_store.checkpoint();
     lock.lock();

@@ -62,6 +62,7 @@ class UploaderThread {
   std::condition_variable m_workToDo;
   std::optional<std::string> m_bodyToSend;  // guarded by m_workMutex
   bool m_quit = false;       // guarded by m_workMutex
+  uint64_t m_sendWork = 0;   // guarded by m_workMutex: the asked send's outstanding-work id
   std::thread m_worker;      // started by the first send
   bool m_isUploading = false;
   TallyraDatabase::UploadBatch m_batch;  // the rows of the send under way (its body handed to the worker)

@@ -10,6 +10,7 @@
 #include "SoundManager.h"
 #include "SoundManagerEntryPoints.h"
 #include "SoundTest.h"
+#include "ZRClock.h"
 #include "ZRManagerModules.h"
 
 namespace {
@@ -156,6 +157,28 @@ TEST_F(SoundManagerTest, APausedVoiceStaysInThePlayingSet) {
   manager.restartSource(voice);
   updateUntil([&] { return owner.finished > 0; });
   EXPECT_EQ(owner.finished, 1);
+}
+
+// Headless (the virtual clock) a voice ends when the clock has moved past its sound's length at its pitch, held
+// while the device is paused, however long the device really took to mix it.
+TEST_F(SoundManagerTest, OnTheVirtualClockAVoiceEndsByTheClockNotByTheDevice) {
+  zrplatform::clock::useVirtual();
+  ZRAudioSource* voice = voiceWithSound();
+  voice->setPitch(2.0f);  // the 20 ms sound lasts 10 ms
+  manager.playSource(voice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the device has long finished it
+  manager.update();
+  EXPECT_EQ(owner.finished, 0);
+  zrplatform::clock::advance(0.006);
+  SoundManager::suspend();
+  zrplatform::clock::advance(1.0);  // paused meanwhile
+  SoundManager::resume();
+  manager.update();
+  EXPECT_EQ(owner.finished, 0);
+  zrplatform::clock::advance(0.005);
+  manager.update();
+  EXPECT_EQ(owner.finished, 1);
+  zrplatform::clock::useReal();
 }
 
 // An owner going away leaves no voice playing for ever and none lost to the pool.

@@ -13,6 +13,7 @@
 
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
+#include "ZRClock.h"
 #include "ZRMusicManager.h"
 #include "ZRMusicStream.h"
 #include "ZRMusicTestFiles.h"
@@ -213,6 +214,32 @@ TEST(MusicStream, TheWaveCaptureHoldsWhatWasPlayedForAsLongAsItPlayed) {
   }
   EXPECT_GT(runs[1].duration, 2 * 0.25) << "the looping track started again";
   EXPECT_GT(runs[3].start - (runs[2].start + runs[2].duration), 0.3) << "the pause was silent for as long as it lasted";
+}
+
+// Headless (the virtual clock) a track plays until the clock has moved past its length, counting only the time
+// it was not paused, however far the device got; asked to play once more, it starts again.
+TEST(MusicStream, OnTheVirtualClockATrackEndsByTheClockNotByTheDevice) {
+  zrtest::TempDir dir;
+  for (const char* name : {"tone.ogg", "tone.wav"}) {  // vorbisfile's and FFmpeg's
+    const std::string path = (dir.path() / name).string();
+    ASSERT_TRUE(zrtest::writeTone(path, {.seconds = 0.3})) << name;
+    zrplatform::clock::useVirtual();
+    {
+      ZRMusicManager manager(ZRMusicStream::open);
+      manager.playMusic(path, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the device has long played it out
+      EXPECT_TRUE(manager.isPlaying()) << name;
+      zrplatform::clock::advance(0.2);
+      manager.pauseMusic();
+      zrplatform::clock::advance(5.0);
+      manager.playMusic("", false);  // goes on from where it was paused
+      zrplatform::clock::advance(0.09);
+      EXPECT_TRUE(manager.isPlaying()) << name;
+      zrplatform::clock::advance(0.02);
+      EXPECT_FALSE(manager.isPlaying()) << name;
+    }
+    zrplatform::clock::useReal();
+  }
 }
 
 TEST(MusicStream, AFileThatCannotBePlayedLogsAndMakesNoPlayer) {

@@ -38,14 +38,10 @@ TEST(GameServicesPlayer, TwoRunsOfTheDemoShareTheLocalStore) {
 // Each channel within 3 of the golden frame, as the player's other recorded runs.
 constexpr int kTolerance = 3;
 
-struct Area {
-  int x, y, width, height;  // pixels from the top-left corner
-};
-
 // Plays the demo for `frames` frames with the events file in a fresh home and answers the output and the
-// difference of `area` of frame `shotFrame` from the golden PNG `golden`.
+// difference of frame `shotFrame` from the golden PNG `golden`.
 std::string differenceAtFrame(int frames, int shotFrame, const std::string& events, const std::string& golden,
-                              std::string* output, Area area = {0, 0, 320, 480}) {
+                              std::string* output) {
   zrtest::TempDir home;
   const std::string shot = home.str() + "/shot.png";
   PlayerResult result = runPlayer("--headless --device 320x480@1 --frames " + std::to_string(frames) +
@@ -56,18 +52,14 @@ std::string differenceAtFrame(int frames, int shotFrame, const std::string& even
   *output = result.output;
   const zrtest::RgbaFrame whole = zrtest::readPNG(shot);
   if (whole.width != 320 || whole.height != 480) return "the screenshot is not 320 x 480";
-  const zrtest::RgbaFrame part = zrtest::cropFrame(whole, area.x, area.y, area.width, area.height);
-  return zrtest::compareWithGoldenPNG(part, std::string(ZR_GOLDEN_DIR) + "/" + golden, kTolerance);
+  return zrtest::compareWithGoldenPNG(whole, std::string(ZR_GOLDEN_DIR) + "/" + golden, kTolerance);
 }
 
 TEST(GameServicesPlayer, TheFirstRoundsAchievementBannerOverTheGame) {
   std::string output;
   // Round 1 ends at frame 540 (240 after the start-up screen); a second later the banner is in place below the top
-  // edge. Only the inside of the banner is compared: the game's sky around it changes from run to run with the
-  // music's real-time clock.
-  EXPECT_EQ(
-      differenceAtFrame(600, 600, ZR_PLAYER_FIXTURES "/name.events", "demo_banner.png", &output, {28, 12, 264, 48}),
-      "");
+  // edge, over the game's whole frame.
+  EXPECT_EQ(differenceAtFrame(600, 600, ZR_PLAYER_FIXTURES "/name.events", "demo_banner.png", &output), "");
   EXPECT_NE(output.find("demo: round 1 ends with"), std::string::npos) << output;
 }
 

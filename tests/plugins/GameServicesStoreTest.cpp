@@ -3,15 +3,22 @@
 // what one run stored read by the next; and the readers of the files the plug-in takes from outside.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "TestSupport.h"
 #include "ZRGameCenterFiles.h"
 #include "ZRGameServicesStore.h"
 #include "ZRLocalGameService.h"
+#include "ZRClock.h"
+#include "ZRMainLoop.h"
 #include "ZRMainQueue.h"
+#include "ZROutstandingWork.h"
+#include "ZRSerialWorker.h"
 
 namespace zrplugins {
 namespace {
@@ -143,6 +150,51 @@ TEST(LocalGameService, SignsInAndKeepsScoresAcrossRuns) {
   EXPECT_EQ(entries[0].value, 4200);
   EXPECT_EQ(achievements, (std::vector<ZRGameAchievement>{{"first", 100}}));
   EXPECT_TRUE(descriptions.empty());
+}
+
+struct Ticking : zrplatform::TickObserver {
+  bool needsTicks() const override { return true; }
+};
+
+// Headless, a disk job's answer reaches the main thread at the tick after the job was handed over however long it
+// takes, and a job that never ends is answered by its failure once the bound has passed: the run goes on.
+TEST(SerialWorker, AHeadlessRunTakesEachAnswerAtTheNextTickHoweverLongTheJobTakes) {
+  zrplatform::clock::useVirtual();
+  Ticking ticking;
+  std::vector<std::string> heard;
+  std::atomic<bool> unblocked{false};
+  {
+    zrplatform::MainLoop loop;
+    loop.useVirtualDisplay(60, false);
+    loop.setTickObserver(&ticking);
+    ZRSerialWorker worker;
+    auto hear = [&](const std::string& what) {
+      return [&, what] { heard.push_back(what + " at tick " + std::to_string(loop.ticks())); };
+    };
+    loop.runOnce(0);
+    worker.post([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      zrplatform::mainQueue().post(hear("slow"));
+    });
+    loop.runOnce(0);
+    EXPECT_EQ(heard, std::vector<std::string>{"slow at tick 2"});
+
+    zrplatform::outstandingWork().setBounds(0.05, 0.05);
+    worker.post(
+        [&] {
+          while (!unblocked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          zrplatform::mainQueue().post(hear("late"));
+        },
+        hear("failure"));
+    loop.runOnce(0);
+    unblocked = true;
+    worker.waitUntilIdle();
+    loop.runOnce(0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"slow at tick 2", "failure at tick 3"}));
+    loop.setTickObserver(nullptr);
+  }
+  zrplatform::outstandingWork().setBounds(30, 10);
+  zrplatform::clock::useReal();
 }
 
 TEST(LocalGameService, SignInFailsWhenTheStoreCannotOpen) {

@@ -139,6 +139,7 @@ void SoundManager::suspend() {
   reportBoth("SoundManager::suspend");
   ALCcontext* context = zrplatform::openALContext();
   if (!context) return;
+  ZRAudioSource::holdAll(true);
   makeContextCurrent(nullptr, "SoundManager::suspend: alcMakeContextCurrent");
   alcSuspendContext(context);
   reportContextError(zrplatform::openALDevice(), "SoundManager::suspend: alcSuspendContext");
@@ -150,6 +151,7 @@ void SoundManager::resume() {
   ALCcontext* context = zrplatform::openALContext();
   if (!context) return;
   pauseDevice(false);
+  ZRAudioSource::holdAll(false);
   makeContextCurrent(context, "SoundManager::resume: alcMakeContextCurrent");
   alcProcessContext(context);
   reportContextError(zrplatform::openALDevice(), "SoundManager::resume: alcProcessContext");

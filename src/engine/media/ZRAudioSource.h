@@ -1,12 +1,16 @@
 // One voice of the sound manager: an OpenAL source with the sounds queued on it, its owner (the node that reserved
 // it) and the owner's finished callback. Every OpenAL call is followed by an error check that reports on standard
-// error. Without an OpenAL device (no sound card) the voice has no source and its calls do nothing.
+// error. Without an OpenAL device (no sound card) the voice has no source and its calls do nothing. Headless
+// (virtual process clock) the voice's end is counted on that clock (ZRPlayhead.h) from its sounds' lengths and
+// its pitch, so a sound ends at the same frame in every run.
 #pragma once
 
 #include <AL/al.h>
 
 #include <memory>
 #include <vector>
+
+#include "ZRPlayhead.h"
 
 class SGSound;
 
@@ -21,6 +25,8 @@ class ZRAudioSource {
 
   // True when the source has stopped (a voice without a source counts as stopped).
   bool isStopped() const;
+  // The device paused (true) or going again: headless, the voices' clock holds meanwhile.
+  static void holdAll(bool held);
   void play();
   void pause();
   // Stops the source and detaches every buffer.
@@ -47,6 +53,14 @@ class ZRAudioSource {
 
  private:
   void detachBuffers(const char* call);
+  double queuedSeconds() const;
+  bool playedOut() const;  // on the process clock
+
+  enum class State { Initial, Playing, Paused, Stopped };
+  State m_state = State::Initial;
+  bool m_looping = false;
+  double m_length = 0;  // of the sounds queued when it started, in seconds
+  ZRPlayhead m_playhead;
 
   void* m_owner = nullptr;
   FinishedCallback m_finished = nullptr;

@@ -20,7 +20,14 @@ bool ZRFFmpegMusicDecoder::openInput(std::string* error) {
   }
   for (unsigned i = 0; i < m_format->nb_streams; ++i) {
     const AVCodecParameters* parameters = m_format->streams[i]->codecpar;
-    if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && ZRFFmpeg().avcodec_find_decoder(parameters->codec_id)) return true;
+    if (parameters->codec_type != AVMEDIA_TYPE_AUDIO || !ZRFFmpeg().avcodec_find_decoder(parameters->codec_id)) continue;
+    // The container's length, else the stream's (a WAV header gives only the latter before any decoding).
+    const AVStream* stream = m_format->streams[i];
+    if (m_format->duration > 0)
+      m_seconds = static_cast<double>(m_format->duration) / AV_TIME_BASE;
+    else if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE && stream->time_base.den > 0)
+      m_seconds = static_cast<double>(stream->duration) * stream->time_base.num / stream->time_base.den;
+    return true;
   }
   if (error) *error = "no audio that can be decoded";
   return false;

@@ -29,11 +29,14 @@ class ZRMusicDecoder {
   int sampleRate() const { return m_sampleRate; }
   // Why decoding stopped early, or empty.
   const std::string& error() const { return m_error; }
+  // The track's length in seconds as its header tells it; 0 when it does not.
+  double seconds() const { return m_seconds; }
 
  protected:
   ZRMusicDecoder() = default;
 
   int m_channels = 0;
   int m_sampleRate = 0;
+  double m_seconds = 0;
   std::string m_error;
 };

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "ZRClock.h"
 #include "ZRLog.h"
 #include "ZRMainQueue.h"
 #include "ZRMusicDecoder.h"
@@ -44,7 +45,8 @@ std::unique_ptr<ZRMusicPlayer> ZRMusicStream::fromDecoder(std::unique_ptr<ZRMusi
   return std::unique_ptr<ZRMusicPlayer>(new ZRMusicStream(std::move(decoder), path));
 }
 
-ZRMusicStream::ZRMusicStream(std::unique_ptr<ZRMusicDecoder> decoder, std::string path) : m_path(std::move(path)) {
+ZRMusicStream::ZRMusicStream(std::unique_ptr<ZRMusicDecoder> decoder, std::string path)
+    : m_path(std::move(path)), m_onProcessClock(zrplatform::clock::isVirtual()), m_seconds(decoder->seconds()) {
   m_thread = std::thread([this, decoder = std::move(decoder)]() mutable { run(std::move(decoder)); });
 }
 
@@ -62,12 +64,28 @@ void ZRMusicStream::change(const std::function<void()>& edit) {
   m_changed.notify_one();
 }
 
+bool ZRMusicStream::playedOut() const {
+  return m_onProcessClock && !m_looping && m_seconds > 0 &&
+         m_playhead.position(zrplatform::clock::monotonic()) >= m_seconds;
+}
+
 void ZRMusicStream::setLooping(bool looping) {
-  change([&] { m_looping = looping; });
+  change([&] {
+    // The loop under way is the last one.
+    if (m_looping && !looping) m_playhead.wrap(m_seconds, zrplatform::clock::monotonic());
+    m_looping = looping;
+  });
 }
 
 void ZRMusicStream::play() {
   change([this] {
+    const double now = zrplatform::clock::monotonic();
+    if (playedOut()) {
+      m_playhead.start(now);
+      m_ended = true;  // the stream's thread starts the sound from the start too
+    } else {
+      m_playhead.resume(now);
+    }
     if (m_ended) m_restart = true;
     m_ended = false;
     m_wantPlaying = true;
@@ -75,12 +93,13 @@ void ZRMusicStream::play() {
 }
 
 void ZRMusicStream::pause() {
-  change([this] { m_wantPlaying = false; });
+  change([this] {
+    m_playhead.pause(zrplatform::clock::monotonic());
+    m_wantPlaying = false;
+  });
 }
 
-void ZRMusicStream::stop() {
-  change([this] { m_wantPlaying = false; });
-}
+void ZRMusicStream::stop() { pause(); }
 
 void ZRMusicStream::setVolume(float volume) {
   change([&] { m_volume = volume; });
@@ -93,6 +112,7 @@ float ZRMusicStream::volume() const {
 
 bool ZRMusicStream::isPlaying() const {
   std::lock_guard lock(m_mutex);
+  if (m_onProcessClock) return m_wantPlaying && !playedOut();
   return m_wantPlaying && !m_ended;
 }
 

@@ -1,6 +1,7 @@
 // The music player over FFmpeg and OpenAL: the file's header is read when it is opened, and a thread of its own
 // decodes the track and keeps its OpenAL source fed, so no decoding happens on the main thread and a slow frame
-// never starves the music.
+// never starves the music. Headless, whether the track still plays follows the process clock (ZRPlayhead.h), not
+// the device's playback, so the answer is the same at the same frame in every run.
 #pragma once
 
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "ZRMusicManager.h"
+#include "ZRPlayhead.h"
 
 class ZRMusicDecoder;
 
@@ -34,8 +36,13 @@ class ZRMusicStream final : public ZRMusicPlayer {
   ZRMusicStream(std::unique_ptr<ZRMusicDecoder> decoder, std::string path);
   void run(std::unique_ptr<ZRMusicDecoder> decoder);
   void change(const std::function<void()>& edit);
+  bool playedOut() const;  // on the process clock, headless
 
   const std::string m_path;
+  // Headless: the track's length from its header (0: unknown, it plays until stopped) and where it stands.
+  const bool m_onProcessClock;
+  const double m_seconds;
+  ZRPlayhead m_playhead;  // main thread
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   // What the main thread asks for, read by the stream's thread.

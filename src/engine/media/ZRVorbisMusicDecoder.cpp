@@ -37,6 +37,8 @@ ZRVorbisMusicDecoder::Opening ZRVorbisMusicDecoder::openStream(std::string* erro
   const vorbis_info* info = ov_info(&m_stream, 0);
   m_channels = info->channels;
   m_sampleRate = static_cast<int>(info->rate);
+  const double total = ov_time_total(&m_stream, -1);
+  m_seconds = total > 0 ? total : 0;
   // vorbisfile leaves a chain positioned past its first link's headers only after a seek to the start.
   if (ov_streams(&m_stream) > 1) ov_pcm_seek(&m_stream, 0);
   return Opening::Taken;
