@@ -23,8 +23,8 @@ function(zr_add_gtest)
   cmake_parse_arguments(ARG "" "NAME;SHARDS;COST" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE zr_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  # The test support's precompiled header (GoogleTest and the standard headers) serves every test program.
-  target_precompile_headers(${ARG_NAME} REUSE_FROM zr_test_support)
+  # One precompiled header (GoogleTest and the standard headers) serves every test program.
+  target_precompile_headers(${ARG_NAME} REUSE_FROM zr_test_pch)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
