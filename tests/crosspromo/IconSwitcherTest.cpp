@@ -191,6 +191,18 @@ TEST_F(IconSwitcherTest, TheStripSlidesInAndTheDismissButtonComesAfterFiveSecond
   EXPECT_FALSE(m_bar->isPresented());
 }
 
+// The queued dismissal keeps the bar until the main queue goes at exit, after the notification centre's first use:
+// its observers are removed from a centre still alive (AddressSanitizer catches a use after free here).
+TEST_F(IconSwitcherTest, ABarWhoseAutomaticDismissalIsQueuedEndsCleanlyAtExit) {
+  EXPECT_EXIT(
+      {
+        present("320x480@1:phone", 3, 3.0);
+        m_bar.reset();
+        exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(IconSwitcherTest, EachDismissalIsToldOnce) {
   struct Case {
     const char* name;
