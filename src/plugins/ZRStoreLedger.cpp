@@ -173,17 +173,20 @@ void StoreLedger::load() {
     auto entry = readEntry(object, &signature);
     // Without this installation's key no entry can be vouched for.
     const bool vouched = entry && !m_key.empty() && equalInConstantTime(signature, sign(*entry, m_key));
-    // A copy of a held transaction is kept as the file held it but never delivered: one purchase, one delivery.
     if (vouched && !find(entry->transaction)) {
       m_entries.push_back(std::move(*entry));
       continue;
     }
-    if (vouched)
+    if (vouched) {
+      // One purchase, one delivery: a copy of a held transaction is dropped (the next change writes the entry
+      // once), a finished one only telling that the purchase was finished.
       LOGE("ZRStoreLedger", "entry %zu of %s repeats transaction %s: it grants nothing", i + 1, ledgerPath().c_str(),
            entry->transaction.c_str());
-    else
-      LOGE("ZRStoreLedger", "entry %zu of %s fails its signature check: it grants nothing", i + 1,
-           ledgerPath().c_str());
+      if (entry->status == LedgerEntry::Status::Completed) markCompleted(entry->transaction);
+      continue;
+    }
+    LOGE("ZRStoreLedger", "entry %zu of %s fails its signature check: it grants nothing", i + 1,
+         ledgerPath().c_str());
     char* dumped = json_dumps(object, JSON_COMPACT | JSON_ENCODE_ANY);
     if (dumped) m_refused.emplace_back(dumped);
     free(dumped);
@@ -232,6 +235,11 @@ bool StoreLedger::add(const LedgerEntry& entry) {
   if (!usable() || find(entry.transaction)) return false;
   m_entries.push_back(entry);
   return save();
+}
+
+void StoreLedger::markCompleted(const std::string& transaction) {
+  for (auto& entry : m_entries)
+    if (entry.transaction == transaction) entry.status = LedgerEntry::Status::Completed;
 }
 
 bool StoreLedger::setStatus(const std::string& transaction, LedgerEntry::Status status) {
