@@ -1,5 +1,6 @@
 // User defaults: typed values that survive a new process (even a killed one), a corrupt file read as empty and
-// set aside by the next change, what was read written back as it was, writes that failed made good by synchronize, and changes from two threads.
+// set aside by the next change, what was read written back as it was, writes that failed made good by synchronize,
+// and changes from two threads.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>

@@ -388,7 +388,8 @@ TEST_F(GameCenterTest, PendingFilesThePlayerNeverWritesAreEachSetAside) {
 TEST_F(GameCenterTest, ReportsPastTheBoundAreRefused) {
   networkStatus(0);
   signIn();
-  for (size_t i = 0; i <= zrplugins::kMaxPendingReports; ++i) plugin().reportScore(nullptr, double(i), std::string("b"));
+  for (size_t i = 0; i <= zrplugins::kMaxPendingReports; ++i)
+    plugin().reportScore(nullptr, static_cast<double>(i), std::string("b"));
   LogCapture log;
   plugin().reportScore(nullptr, -1, std::string("b"));
   plugin().waitForSavedReports();
