@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "BinaryPropertyList.h"
 #include "ZRLog.h"
 
 namespace zrfuzz {
@@ -49,6 +51,57 @@ void ScratchFolder::empty() const {
 std::optional<ChosenInput> chooseReader(const uint8_t* data, size_t size) {
   if (size == 0) return std::nullopt;
   return ChosenInput{data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
+}
+
+namespace {
+
+class Recipe {
+ public:
+  explicit Recipe(const std::string& bytes) : m_bytes(bytes) {}
+  bool done() const { return m_at >= m_bytes.size(); }
+  uint8_t byte() { return done() ? 0 : static_cast<uint8_t>(m_bytes[m_at++]); }
+  std::u16string text() {
+    std::u16string units(byte() % 16, u'\0');
+    for (char16_t& unit : units) unit = static_cast<char16_t>(byte() << 8 | byte());
+    return units;
+  }
+  double number() {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = bits << 8 | byte();
+    double value = 0;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
+ private:
+  const std::string& m_bytes;
+  size_t m_at = 0;
+};
+
+}  // namespace
+
+std::string generatedBinaryList(const std::string& recipe) {
+  Recipe read(recipe);
+  BinaryPropertyList list;
+  std::vector<std::pair<BinaryPropertyList::Ref, BinaryPropertyList::Ref>> members;
+  while (!read.done() && members.size() < 1000) {
+    const uint8_t kind = read.byte();
+    const auto key = list.utf16(read.text());
+    BinaryPropertyList::Ref value = 0;
+    switch (kind % 5) {
+      case 0: value = list.utf16(read.text()); break;
+      case 1: value = list.boolean(kind & 0x80); break;
+      case 2: value = list.date(read.number()); break;
+      case 3: value = list.dictionary(members); break;
+      default: {
+        std::vector<BinaryPropertyList::Ref> values;
+        for (const auto& member : members) values.push_back(member.second);
+        value = list.array(values);
+      }
+    }
+    members.emplace_back(key, value);
+  }
+  return list.bytes(list.dictionary(members));
 }
 
 void require(bool holds, const char* message) {

@@ -48,6 +48,13 @@ struct ChosenInput {
 };
 std::optional<ChosenInput> chooseReader(const uint8_t* data, size_t size);
 
+// A binary property list made by following `recipe`, so that mutations reach dictionary keys in UTF-16 (zero
+// units included) rather than only the bytes of lists in the corpus. The recipe is a run of members of the top
+// dictionary, each a kind byte, a key (a count byte, then that many UTF-16 units of two bytes) and a value chosen by
+// the kind: a UTF-16 text (a count byte and its units), a boolean, a date (eight bytes), a dictionary of the
+// members made so far or an array of their values.
+std::string generatedBinaryList(const std::string& recipe);
+
 // Aborts (a finding) with the message when `holds` is false.
 void require(bool holds, const char* message);
 

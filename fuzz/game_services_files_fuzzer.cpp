@@ -1,5 +1,5 @@
 // The game-services plug-in's files: the pending-work file of the player's data folder and a bundle's achievement
-// descriptions. The first byte chooses the reader; the rest is the file.
+// descriptions. The first byte chooses the reader (and whether the rest is the file or a recipe for one).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +40,8 @@ void checkAchievementDescriptions(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto input = zrfuzz::chooseReader(data, size);
   if (!input) return 0;
+  // The second bit: the rest is a recipe for a binary list (FuzzSupport.h) rather than the file.
+  if (input->choice & 2) input->bytes = zrfuzz::generatedBinaryList(input->bytes);
   if (input->choice & 1)
     checkAchievementDescriptions(input->bytes);
   else

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ZRFileAside.h"
+#include "ZRLog.h"
 #include "ZRTelemetryCrypto.h"
 
 namespace zrcrosspromo {
@@ -60,11 +62,19 @@ bool ZRZestrelNetworkCache::saveFeed(const ZRFeed& feed) const {
 }
 
 std::optional<ZRFeed> ZRZestrelNetworkCache::restoreFeed() const {
-  std::ifstream in(m_directory + "/" + kFeedFileName, std::ios::binary);
+  const std::string path = m_directory + "/" + kFeedFileName;
+  std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream bytes;
   bytes << in.rdbuf();
-  return feedFromPropertyList(bytes.str());
+  auto feed = feedFromPropertyList(bytes.str());
+  if (feed) return feed;
+  // Set aside, so that the file that could not be read stays for a look and the next feed is saved in its place.
+  std::string error;
+  auto aside = zrplatform::setFileAside(path, ".corrupt", &error);
+  LOGE("ZRZestrelNetwork", "the cached feed %s cannot be read: %s%s", path.c_str(), aside ? "moved to " : "",
+       aside ? aside->c_str() : error.c_str());
+  return std::nullopt;
 }
 
 }  // namespace zrcrosspromo

@@ -94,10 +94,7 @@ std::string feedToPropertyList(const ZRFeed& feed) {
 }
 
 std::optional<ZRFeed> feedFromPropertyList(const std::string& bytes) {
-  if (bytes.empty()) return std::nullopt;
-  plist_t parsed = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
-  PlistPtr root = owned(parsed);
+  zrplatform::PropertyListTree root = zrplatform::parsePropertyListTree(bytes);
   if (!root) return std::nullopt;
   ZRFeed feed;
   const bool ok = forEachMember(root.get(), [&](const std::string& key, plist_t value) {

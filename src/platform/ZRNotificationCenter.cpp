@@ -33,8 +33,10 @@ size_t NotificationCenter::observerCount(const std::string& name) const {
       std::count_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e->name == name; }));
 }
 
+// Never destroyed: objects that outlive static destruction (a task still queued on the main queue holding a view)
+// remove their observers from it as they go.
 NotificationCenter& defaultCenter() {
-  static NotificationCenter center;
+  static NotificationCenter& center = *new NotificationCenter;
   return center;
 }
 

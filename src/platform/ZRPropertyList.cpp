@@ -2,12 +2,18 @@
 
 #include <plist/plist.h>
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
+#include <vector>
+
+#include "ZRBinaryPropertyListKeys.h"
 
 namespace zrplatform {
 
@@ -20,7 +26,106 @@ std::optional<std::string> propertyListText(void* node) {
   return text;
 }
 
+void PropertyListTreeFree::operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+
 namespace {
+
+// Calls `visit` with every node of the tree under `root` (root first), without recursion: a list may nest deeply.
+template <class Visit>
+void eachNode(plist_t root, Visit visit) {
+  std::vector<plist_t> waiting{root};
+  while (!waiting.empty()) {
+    plist_t node = waiting.back();
+    waiting.pop_back();
+    visit(node);
+    const plist_type type = plist_get_node_type(node);
+    if (type == PLIST_ARRAY) {
+      for (uint32_t i = plist_array_get_size(node); i-- > 0;) waiting.push_back(plist_array_get_item(node, i));
+    } else if (type == PLIST_DICT) {
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      for (;;) {
+        plist_t value = nullptr;
+        plist_dict_next_item(node, it, nullptr, &value);
+        if (!value) break;
+        waiting.push_back(value);
+      }
+      free(it);
+    }
+  }
+}
+
+// A dictionary's keys, in order, and the last value each is given. Its keys hold no zero byte (checked before the
+// tree was built), so libplist's key accessor is safe here.
+std::vector<std::pair<std::string, plist_t>> lastValues(plist_t dict, bool* repeated) {
+  std::vector<std::pair<std::string, plist_t>> members;
+  std::map<std::string, size_t> position;
+  plist_dict_iter it = nullptr;
+  plist_dict_new_iter(dict, &it);
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(dict, it, &key, &value);
+    if (!value) {
+      free(key);
+      break;
+    }
+    auto [found, added] = position.emplace(key ? key : "", members.size());
+    if (added)
+      members.emplace_back(found->first, value);
+    else
+      members[found->second].second = value, *repeated = true;
+    free(key);
+  }
+  free(it);
+  return members;
+}
+
+// Leaves each key of a dictionary once, with its last value (binary lists may repeat keys; the XML reader keeps
+// the last of them).
+void keepLastOfRepeatedKeys(plist_t dict) {
+  bool repeated = false;
+  auto members = lastValues(dict, &repeated);
+  if (!repeated) return;
+  std::vector<std::pair<std::string, plist_t>> kept;
+  for (const auto& [key, value] : members) kept.emplace_back(key, plist_copy(value));
+  for (const auto& [key, value] : members)
+    while (plist_dict_get_item(dict, key.c_str())) plist_dict_remove_item(dict, key.c_str());
+  for (const auto& [key, value] : kept) plist_dict_set_item(dict, key.c_str(), value);
+}
+
+std::string xmlOf(plist_t root) {
+  char* text = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(root, &text, &length);
+  std::string result = text ? std::string(text, length) : std::string();
+  plist_to_xml_free(text);
+  return result;
+}
+
+// A date the XML writer writes as a text that reads back as the same date (it writes whole seconds): far dates
+// come out as "<date/>" or as years its reader takes for others.
+bool dateWritesBack(plist_t date) {
+  PropertyListTree once(plist_new_dict());
+  plist_dict_set_item(static_cast<plist_t>(once.get()), "d", plist_copy(date));
+  const std::string written = xmlOf(static_cast<plist_t>(once.get()));
+  if (written.find("<date/>") != std::string::npos) return false;
+  plist_t again = nullptr;
+  plist_from_memory(written.data(), static_cast<uint32_t>(written.size()), &again);
+  PropertyListTree reread(again);
+  return again && xmlOf(again) == written;
+}
+
+bool writable(plist_t node) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_DATE:
+      return dateWritesBack(node);
+    case PLIST_STRING:
+      return propertyListText(node).has_value();
+    default:
+      return true;
+  }
+}
 
 // libplist keeps integers as 64 bits read either as signed or, above the signed range, as unsigned; the two differ
 // only in the width the node records, which a value comparison includes.
@@ -51,15 +156,24 @@ PropertyList& PropertyList::operator=(PropertyList&& other) noexcept {
   return *this;
 }
 
-PropertyList PropertyList::parse(const std::string& bytes) {
-  PropertyList list;
+PropertyListTree parsePropertyListTree(const std::string& bytes) {
+  if (bytes.empty() || bytes.size() > UINT32_MAX || !binaryPropertyListKeysAreSafe(bytes)) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  if (root && plist_get_node_type(root) != PLIST_DICT) {
-    plist_free(root);
-    root = nullptr;
-  }
-  list.m_root = root;
+  if (!root) return nullptr;
+  std::vector<plist_t> dictionaries;
+  eachNode(root, [&](plist_t node) {
+    if (plist_get_node_type(node) == PLIST_DICT) dictionaries.push_back(node);
+  });
+  // Innermost first: settling an outer dictionary may free the inner ones it held twice.
+  for (auto dict = dictionaries.rbegin(); dict != dictionaries.rend(); ++dict) keepLastOfRepeatedKeys(*dict);
+  return PropertyListTree(root);
+}
+
+PropertyList PropertyList::parse(const std::string& bytes) {
+  PropertyList list;
+  PropertyListTree root = parsePropertyListTree(bytes);
+  if (root && plist_get_node_type(static_cast<plist_t>(root.get())) == PLIST_DICT) list.m_root = root.release();
   return list;
 }
 
@@ -108,15 +222,24 @@ void PropertyList::remove(const std::string& key) {
   if (contains(key)) plist_dict_remove_item(static_cast<plist_t>(m_root), key.c_str());
 }
 
+std::vector<std::string> PropertyList::removeUnwritable() {
+  std::vector<std::string> removed;
+  if (!m_root) return removed;
+  plist_t root = static_cast<plist_t>(m_root);
+  bool repeated = false;
+  for (const auto& [key, value] : lastValues(root, &repeated)) {
+    bool holdsUnwritable = false;
+    eachNode(value, [&](plist_t node) { holdsUnwritable = holdsUnwritable || !writable(node); });
+    if (holdsUnwritable) removed.push_back(key);
+  }
+  for (const auto& key : removed) plist_dict_remove_item(root, key.c_str());
+  return removed;
+}
+
 std::string PropertyList::xml() const {
-  plist_t root = m_root ? static_cast<plist_t>(m_root) : plist_new_dict();
-  char* text = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(root, &text, &length);
-  std::string result = text ? std::string(text, length) : std::string();
-  plist_to_xml_free(text);
-  if (!m_root) plist_free(root);
-  return result;
+  if (m_root) return xmlOf(static_cast<plist_t>(m_root));
+  PropertyListTree empty(plist_new_dict());
+  return xmlOf(static_cast<plist_t>(empty.get()));
 }
 
 std::optional<std::string> PropertyList::string(const std::string& key) const {
@@ -188,6 +311,14 @@ std::optional<bool> PropertyList::boolean(const std::string& key) const {
     uint8_t value = 0;
     plist_get_bool_val(node, &value);
     return value != 0;
+  }
+  if (plist_get_node_type(node) == PLIST_STRING) {
+    // Written by hand, a switch is often a word.
+    auto text = propertyListText(node);
+    for (const char* word : {"true", "yes"})
+      if (text && strcasecmp(text->c_str(), word) == 0) return true;
+    for (const char* word : {"false", "no"})
+      if (text && strcasecmp(text->c_str(), word) == 0) return false;
   }
   auto number = integer(key);
   return number ? std::optional(*number != 0) : std::nullopt;

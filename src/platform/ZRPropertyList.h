@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,17 @@ namespace zrplatform {
 // The text of a libplist string node, or nothing when it holds a zero byte: such a text cannot be handed on as a
 // C string without changing it (and libplist's own copying call aborts on it). `node` is a plist_t.
 std::optional<std::string> propertyListText(void* node);
+
+struct PropertyListTreeFree {
+  void operator()(void* node) const;
+};
+using PropertyListTree = std::unique_ptr<void, PropertyListTreeFree>;  // a plist_t
+
+// Property-list bytes (XML or binary) as a libplist tree, or null when they are not a property list. Every reader
+// of a property list takes its tree from here: bytes whose dictionary keys hold a zero byte are refused before
+// libplist builds the tree (its key accessors abort on such a key), and a key present more than once in a
+// dictionary keeps its last value only (as libplist's XML reader does), so what is read is what is written back.
+PropertyListTree parsePropertyListTree(const std::string& bytes);
 
 class PropertyList {
  public:
@@ -30,7 +42,8 @@ class PropertyList {
   bool valid() const { return m_root != nullptr; }
   bool contains(const std::string& key) const { return item(key) != nullptr; }
   // Top-level dictionary values. Numbers read as text and text as numbers where that is exact; a real number reads
-  // as an integer truncated toward zero. Nothing when the value is of another kind, a text holds a zero byte, or a
+  // as an integer truncated toward zero; the texts "true", "yes", "false" and "no" (in any case) read as booleans.
+  // Nothing when the value is of another kind, a text holds a zero byte, or a
   // number lies outside the 64-bit signed range (or is not a number).
   std::optional<std::string> string(const std::string& key) const;
   std::optional<int64_t> integer(const std::string& key) const;
@@ -43,6 +56,10 @@ class PropertyList {
   void setBoolean(const std::string& key, bool value);
   void setReal(const std::string& key, double value);
   void remove(const std::string& key);
+  // Removes the top-level values that an XML property list cannot hold as they are (a date the writer cannot
+  // write, a text holding a zero byte, anywhere inside the value), so that what is written reads back the same.
+  // The keys removed, in order.
+  std::vector<std::string> removeUnwritable();
   // The list as an XML property list.
   std::string xml() const;
   bool has(const std::string& key) const { return item(key) != nullptr; }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ZRBundle.h"
+#include "ZRFileAside.h"
 #include "ZRFileReplace.h"
 
 namespace zrplatform {
@@ -13,7 +14,17 @@ UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)) {
   if (!std::filesystem::exists(m_path, ec)) return;
   std::string error;
   m_values = PropertyList::load(m_path, &error);
-  if (!m_values.valid()) fprintf(stderr, "user defaults: %s; starting empty\n", error.c_str());
+  if (!m_values.valid()) {
+    m_unreadable = true;
+    m_asideSuffix = ".unreadable";
+    fprintf(stderr, "user defaults: %s; starting empty, the file is set aside at the first change\n", error.c_str());
+    return;
+  }
+  for (const auto& key : m_values.removeUnwritable()) {
+    m_asideSuffix = ".original";
+    fprintf(stderr, "user defaults: the value of \"%s\" in %s cannot be written back as it is; left out\n", key.c_str(),
+            m_path.c_str());
+  }
 }
 
 std::optional<std::string> UserDefaults::string(const std::string& key) const {
@@ -77,6 +88,17 @@ bool UserDefaults::synchronize(std::string* error) {
 }
 
 bool UserDefaults::writeFile(std::string* error) {
+  if (!m_asideSuffix.empty()) {
+    std::string reason;
+    auto aside = setFileAside(m_path, m_asideSuffix, &reason);
+    std::error_code ec;
+    if (!aside && std::filesystem::exists(m_path, ec)) {
+      if (error) *error = reason + "; the change is not written, so as not to overwrite it";
+      return false;
+    }
+    if (aside) fprintf(stderr, "user defaults: %s was set aside as %s\n", m_path.c_str(), aside->c_str());
+    m_asideSuffix.clear();
+  }
   if (!replaceFile(m_path, m_values.xml(), error)) return false;
   m_unwritten = false;
   return true;

@@ -14,8 +14,10 @@ namespace zrplatform {
 
 class UserDefaults {
  public:
-  // Reads the file when it exists; a file that is not a property list is reported on standard error and read as
-  // empty, and stays as it is until the next change.
+  // Reads the file when it exists. A file that is not a property list is reported on standard error and read as
+  // empty; it is never overwritten: the first change sets it aside (renamed to "<path>.unreadable", or a free name
+  // after it) before writing. Values the file cannot hold again as they are (see PropertyList::removeUnwritable)
+  // are left out, and the file is set aside as "<path>.original" before the first change is written.
   explicit UserDefaults(std::string path);
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
@@ -36,6 +38,9 @@ class UserDefaults {
   bool synchronize(std::string* error = nullptr);
 
   const std::string& path() const { return m_path; }
+  // True when the file was there but could not be read: its values, whatever they were, are unknown for the rest
+  // of the process.
+  bool unreadable() const { return m_unreadable; }
 
  private:
   // Applies a change unless it changes nothing, then writes the file.
@@ -47,6 +52,8 @@ class UserDefaults {
   mutable std::mutex m_mutex;
   PropertyList m_values;
   bool m_unwritten = false;  // a change is not in the file yet
+  bool m_unreadable = false;
+  std::string m_asideSuffix;  // not empty: the file is set aside under this suffix before it is written
 };
 
 // The defaults of the main bundle: $XDG_CONFIG_HOME/zestrel/<bundle id>/defaults.plist. The bundle must be set

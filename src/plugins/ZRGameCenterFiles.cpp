@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ZRLog.h"
+#include "ZRFileAside.h"
 #include "ZRFileReplace.h"
 
 namespace zrplugins {
@@ -20,21 +21,16 @@ namespace {
 
 constexpr const char* kTag = "ZRGameCenter";
 
-struct PlistFree {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
+using PlistPtr = zrplatform::PropertyListTree;
 
-PlistPtr parsePlist(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > UINT32_MAX) return nullptr;
-  plist_t root = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  return PlistPtr(root);
-}
+PlistPtr parsePlist(const std::string& bytes) { return zrplatform::parsePropertyListTree(bytes); }
 
 std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
+  // Longer than the player writes: read as a file that is not well formed.
+  if (in.tellg() > static_cast<std::streamoff>(kMaxPendingFileBytes)) return std::string();
+  in.seekg(0);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -76,6 +72,7 @@ template <class T>
 bool readArray(plist_t array, std::optional<T> (*readItem)(plist_t), std::vector<T>* out) {
   if (plist_get_node_type(array) != PLIST_ARRAY) return false;
   const uint32_t count = plist_array_get_size(array);
+  if (count > kMaxPendingReports) return false;
   for (uint32_t i = 0; i < count; ++i) {
     std::optional<T> item = readItem(plist_array_get_item(array, i));
     if (!item) return false;
@@ -141,10 +138,10 @@ PlistPtr achievementsArray(const std::vector<ZRGameAchievement>& achievements) {
 }
 
 void setAside(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::rename(path, path + ".corrupt", ec);
-  LOGE(kTag, "the pending reports file %s is not well formed: it counts as empty and was moved to %s.corrupt",
-       path.c_str(), path.c_str());
+  std::string error;
+  auto aside = zrplatform::setFileAside(path, ".corrupt", &error);
+  LOGE(kTag, "the pending reports file %s is not well formed: it counts as empty and %s%s", path.c_str(),
+       aside ? "was moved to " : "", aside ? aside->c_str() : error.c_str());
 }
 
 }  // namespace

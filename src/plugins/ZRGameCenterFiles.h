@@ -3,8 +3,10 @@
 // The pending-work file: reports not yet confirmed as sent, per player, as an XML property list whose top
 // dictionary holds "<player>:Scores" (an array of {"category": string, "value": integer}) and "<player>:Cheese"
 // (an array of {"identifier": string, "percent": real}). Each player's entries are replaced on their own, so every
-// other player's stay. It comes from the disk, so it is read with strict type checks: anything else in it makes
-// the whole file count as empty (logged, and the file moved aside to "<path>.corrupt" so nothing is overwritten).
+// other player's stay. It comes from the disk, so it is read with strict type checks: anything else in it, a list
+// of more than kMaxPendingReports entries or a file of more than kMaxPendingFileBytes (neither of which the player
+// writes) makes the whole file count as empty (logged, and the file moved aside to "<path>.corrupt", or a free
+// name after it, so nothing is overwritten).
 //
 // The achievement descriptions of a game: "achievements.plist" in the bundle, an XML property list whose top is
 // an array of {"identifier": string, "title": string, "achievedDescription": string}.
@@ -20,6 +22,9 @@ namespace zrplugins {
 
 inline constexpr const char* kPendingFileName = "ZR_GAMECENTER_SAVED_INFO.plist";
 inline constexpr const char* kAchievementDescriptionsFileName = "achievements.plist";
+// Each report is saved with all the others of its player, so their number bounds what a report costs.
+inline constexpr size_t kMaxPendingReports = 1000;  // per player and kind
+inline constexpr size_t kMaxPendingFileBytes = 4 << 20;
 
 struct ZRPendingReports {
   std::vector<ZRGameScore> scores;

@@ -212,9 +212,20 @@ void ZRGameCenterSupport::loadPendingLists() {
   const bool queuedMeanwhile = !m_pendingScores.empty() || !m_pendingAchievements.empty();
   for (auto& item : m_pendingScores) scores.push_back({std::move(item.report), item.serial});
   for (auto& item : m_pendingAchievements) achievements.push_back({std::move(item.report), item.serial});
+  // The earliest are kept, as a report past the bound is refused.
+  if (scores.size() > kMaxPendingReports) scores.resize(kMaxPendingReports);
+  if (achievements.size() > kMaxPendingReports) achievements.resize(kMaxPendingReports);
   m_pendingScores = std::move(scores);
   m_pendingAchievements = std::move(achievements);
   if (queuedMeanwhile) scheduleSave();
+}
+
+// A new report is refused once kMaxPendingReports wait: the ones waiting (sent first, in order) are kept whole,
+// so a script reporting without end cannot push out the reports made before it.
+bool ZRGameCenterSupport::roomForReport(size_t waiting, const char* kind) const {
+  if (waiting < kMaxPendingReports) return true;
+  LOGE(kTag, "%zu reports wait to be sent already: this %s is not reported", waiting, kind);
+  return false;
 }
 
 void ZRGameCenterSupport::scheduleSave() {
@@ -266,6 +277,7 @@ void ZRGameCenterSupport::reportScore(Controller*, double score, ZRExternalObjec
   const int64_t value = score >= 9.2233720368547758e18    ? INT64_MAX
                         : score <= -9.2233720368547758e18 ? INT64_MIN
                                                           : static_cast<int64_t>(score);
+  if (!roomForReport(m_pendingScores.size(), "score")) return;
   m_pendingScores.push_back({{category.value_or(""), value}, m_nextSerial++});
   scheduleSave();
   trySendScore(m_pendingScores.back());
@@ -307,6 +319,7 @@ void ZRGameCenterSupport::updateAchievement(Controller*, ZRExternalObject identi
     LOGE(kTag, "an achievement's progress that is not a finite number is not reported");
     return;
   }
+  if (!roomForReport(m_pendingAchievements.size(), "achievement")) return;
   m_pendingAchievements.push_back({{identifier.value_or(""), static_cast<double>(percent)}, m_nextSerial++});
   scheduleSave();
   trySendAchievement(m_pendingAchievements.back());

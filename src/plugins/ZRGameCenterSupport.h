@@ -106,6 +106,7 @@ class ZRGameCenterSupport : public zrshell::ZRPluginSupport {
   void scheduleSave();
   void saveNow();
   void performPendingAction();
+  bool roomForReport(size_t waiting, const char* kind) const;
   void trySendScore(Pending<ZRGameScore>& item);
   void trySendAchievement(Pending<ZRGameAchievement>& item);
   void scoreResult(uint64_t serial, const ZRGameServiceResult& error);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "ZRLog.h"
+
 namespace zrplugins {
 
 const char* const ZRHouseBannerListFileName = "HouseBanners.json";
@@ -47,6 +49,12 @@ std::optional<HouseBannerList> parseHouseBannerList(const std::string& bytes, st
     if (!json_is_number(seconds) || !(json_number_value(seconds) > 0) || !std::isfinite(json_number_value(seconds)))
       return fail(error, "\"rotationSeconds\" is not a positive number");
     list.rotationSeconds = json_number_value(seconds);
+    // Each turn loads a picture: a tiny rotation would load one every frame.
+    if (list.rotationSeconds < kMinRotationSeconds) {
+      LOGE("ZRHouseBanner", "\"rotationSeconds\" of %g is below %g: each banner stays %g s", list.rotationSeconds,
+           kMinRotationSeconds, kMinRotationSeconds);
+      list.rotationSeconds = kMinRotationSeconds;
+    }
   }
   json_t* banners = json_object_get(root.get(), "banners");
   if (!json_is_array(banners)) return fail(error, "no \"banners\" array");

@@ -3,8 +3,8 @@
 //
 //   {"rotationSeconds": 30, "banners": [{"image": "images/banner.png", "url": "https://example.org/"}]}
 //
-// "rotationSeconds" (a positive number, 30 when absent) is how long each banner stays before the next; "image" is
-// a path inside the bundle (absolute paths and ".." are refused).
+// "rotationSeconds" (a positive number, 30 when absent, kMinRotationSeconds when below it, logged) is how long each
+// banner stays before the next; "image" is a path inside the bundle (absolute paths and ".." are refused).
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@
 namespace zrplugins {
 
 extern const char* const ZRHouseBannerListFileName;  // "HouseBanners.json"
+inline constexpr double kMinRotationSeconds = 1.0;
 
 struct HouseBanner {
   std::string image;

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <jansson.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +17,7 @@
 #include <sstream>
 
 #include "ZRCryptoBase.h"
+#include "ZRFileAside.h"
 #include "ZRLog.h"
 
 namespace zrplugins {
@@ -93,9 +97,26 @@ std::string StoreLedger::sign(const LedgerEntry& entry, const std::string& key) 
   return hex;
 }
 
+// A key others can read lets them sign entries: it is made the user's alone again, or refused when it cannot be.
+bool StoreLedger::keyIsPrivate() {
+  struct stat facts {};
+  if (::stat(keyPath().c_str(), &facts) != 0 || (facts.st_mode & 077) == 0) return true;
+  if (::chmod(keyPath().c_str(), 0600) != 0) {
+    m_error = keyPath() + " is readable by others and cannot be made private: " + strerror(errno);
+    return false;
+  }
+  LOGE("ZRStoreLedger", "%s was readable by others (mode %03o): made readable by the user alone", keyPath().c_str(),
+       static_cast<unsigned>(facts.st_mode & 0777));
+  return true;
+}
+
 bool StoreLedger::loadKey() {
   std::error_code ec;
   if (!std::filesystem::exists(keyPath(), ec)) return true;  // made with the first entry
+  if (!keyIsPrivate()) {
+    LOGE("ZRStoreLedger", "the store's ledger is unusable: %s", m_error.c_str());
+    return false;
+  }
   if (auto key = readSmallFile(keyPath(), 1024)) {
     if (key->size() == kKeyBytes) {
       m_key = std::move(*key);
@@ -135,10 +156,15 @@ void StoreLedger::load() {
   json_t* entries = json_object_get(root.get(), "entries");
   if (!json_is_array(entries)) {
     // Kept aside rather than overwritten by the next change.
-    const std::string aside = ledgerPath() + ".unreadable";
-    std::filesystem::rename(ledgerPath(), aside, ec);
+    std::string reason;
+    auto aside = zrplatform::setFileAside(ledgerPath(), ".unreadable", &reason);
+    if (!aside) {
+      m_error = ledgerPath() + " is not a ledger and cannot be set aside: " + reason;
+      LOGE("ZRStoreLedger", "the store's ledger is unusable: %s", m_error.c_str());
+      return;
+    }
     LOGE("ZRStoreLedger", "%s is not a ledger; moved to %s, nothing in it is delivered", ledgerPath().c_str(),
-         aside.c_str());
+         aside->c_str());
     return;
   }
   for (size_t i = 0; i < json_array_size(entries); ++i) {
@@ -146,8 +172,17 @@ void StoreLedger::load() {
     std::string signature;
     auto entry = readEntry(object, &signature);
     // Without this installation's key no entry can be vouched for.
-    if (entry && !m_key.empty() && equalInConstantTime(signature, sign(*entry, m_key))) {
+    const bool vouched = entry && !m_key.empty() && equalInConstantTime(signature, sign(*entry, m_key));
+    if (vouched && !find(entry->transaction)) {
       m_entries.push_back(std::move(*entry));
+      continue;
+    }
+    if (vouched) {
+      // One purchase, one delivery: a copy of a held transaction is dropped (the next change writes the entry
+      // once), a finished one only telling that the purchase was finished.
+      LOGE("ZRStoreLedger", "entry %zu of %s repeats transaction %s: it grants nothing", i + 1, ledgerPath().c_str(),
+           entry->transaction.c_str());
+      if (entry->status == LedgerEntry::Status::Completed) markCompleted(entry->transaction);
       continue;
     }
     LOGE("ZRStoreLedger", "entry %zu of %s fails its signature check: it grants nothing", i + 1,
@@ -200,6 +235,11 @@ bool StoreLedger::add(const LedgerEntry& entry) {
   if (!usable() || find(entry.transaction)) return false;
   m_entries.push_back(entry);
   return save();
+}
+
+void StoreLedger::markCompleted(const std::string& transaction) {
+  for (auto& entry : m_entries)
+    if (entry.transaction == transaction) entry.status = LedgerEntry::Status::Completed;
 }
 
 bool StoreLedger::setStatus(const std::string& transaction, LedgerEntry::Status status) {

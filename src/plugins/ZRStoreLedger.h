@@ -3,7 +3,9 @@
 //
 // Each entry is signed with HMAC-SHA-256 under a key of this installation (a random file beside the ledger, made
 // with the first entry, readable by the user alone; nothing is written before a purchase). An entry whose signature does not hold (an edited or copied ledger)
-// grants nothing: it is kept in the file as it was, reported once, and never delivered or restored.
+// grants nothing: it is kept in the file as it was, reported once, and never delivered or restored. A copy of an
+// entry the file holds before it grants nothing either (reported, and dropped by the next change; a finished copy
+// marks the entry finished). A key file readable by others is made the user's alone (logged).
 #pragma once
 
 #include <cstdint>
@@ -45,9 +47,11 @@ class StoreLedger {
   static std::string sign(const LedgerEntry& entry, const std::string& key);
 
  private:
+  bool keyIsPrivate();
   bool loadKey();
   bool makeKey();
   void load();
+  void markCompleted(const std::string& transaction);
   bool save();
 
   std::string m_folder;

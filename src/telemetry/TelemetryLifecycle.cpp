@@ -8,6 +8,7 @@
 #include "ZRAppKey.h"
 #include "ZRAppSettings.h"
 #include "ZRBundle.h"
+#include "ZRLog.h"
 #include "ZRMainQueue.h"
 #include "ZRUserDefaults.h"
 
@@ -37,10 +38,17 @@ void TelemetryLifecycle::launched() {
   }
   track(ZRACLifecycle, ZRAppLaunchedTrackingKey, ZRAppIDPlistKey);
 
-  const std::string key = metricsApplicationKey(m_clients.info);
-  m_clients.metrics.initialize(key);
-  applyOptOutSetting();
-  m_clients.metrics.startSession(key);
+  // Without the user defaults the player's opt-out is unknown: no metrics session is opened (nor any later one,
+  // without an application key), so nothing is collected.
+  if (m_clients.defaults.unreadable()) {
+    LOGE("ZRTelemetry", "the user defaults cannot be read, so neither can \"%s\": no metrics are collected",
+         ZRMetricsOptOutKey);
+  } else {
+    const std::string key = metricsApplicationKey(m_clients.info);
+    m_clients.metrics.initialize(key);
+    applyOptOutSetting();
+    m_clients.metrics.startSession(key);
+  }
 
   if (!launchedBefore) {
     m_clients.defaults.setBoolean(ZRAppInstallTrackingKey, true);

@@ -35,7 +35,8 @@ class TelemetryLifecycle {
   explicit TelemetryLifecycle(Clients clients);
 
   // At launch: analytics tracking and the launch events ("firstLaunch" once per installation), then the metrics
-  // session under the key "<ZRUserID>-<ZRAppID>"; the user default "ZRMetricsOptOut" applies before it opens.
+  // session under the key "<ZRUserID>-<ZRAppID>"; the user default "ZRMetricsOptOut" applies before it opens, and
+  // no session opens while the user defaults cannot be read.
   void launched();
   // When the game has started (both the start-up screen and the load are done).
   void gameStarted();

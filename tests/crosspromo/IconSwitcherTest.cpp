@@ -192,6 +192,21 @@ TEST_F(IconSwitcherTest, TheStripSlidesInAndTheDismissButtonComesAfterFiveSecond
   EXPECT_FALSE(m_bar->isPresented());
 }
 
+// The queued dismissal keeps the bar until the main queue goes at exit, and a main queue made before the
+// notification centre goes after it: the bar's observers are removed from a centre still alive (AddressSanitizer
+// catches a use after free here). The child runs afresh, so the two are made in that order.
+TEST_F(IconSwitcherTest, ABarWhoseAutomaticDismissalIsQueuedEndsCleanlyAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        zrplatform::mainQueue();
+        present("320x480@1:phone", 3, 3.0);
+        m_bar.reset();
+        exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(IconSwitcherTest, EachDismissalIsToldOnce) {
   struct Case {
     const char* name;

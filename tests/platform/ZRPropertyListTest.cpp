@@ -1,11 +1,13 @@
 // Property lists: each value kind read as text, integer and boolean, including values that have no exact reading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BinaryPropertyList.h"
 #include "ZRPropertyList.h"
 
 namespace {
@@ -51,6 +53,11 @@ TEST(PropertyList, ReadsEachValueOnlyWhereItHasAnExactReading) {
       {"real not a number", xmlList("<real>nan</real>"), std::nullopt, std::nullopt, std::nullopt},
       {"real infinity", xmlList("<real>-infinity</real>"), std::nullopt, std::nullopt, std::nullopt},
       {"boolean", xmlList("<true/>"), std::nullopt, 1, true},
+      {"text true", xmlList("<string>true</string>"), "true", std::nullopt, true},
+      {"text YES", xmlList("<string>YES</string>"), "YES", std::nullopt, true},
+      {"text 1", xmlList("<string>1</string>"), "1", 1, true},
+      {"text No", xmlList("<string>No</string>"), "No", std::nullopt, false},
+      {"text FALSE", xmlList("<string>FALSE</string>"), "FALSE", std::nullopt, false},
       {"data", xmlList("<data>AAE=</data>"), std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -75,6 +82,71 @@ TEST(PropertyList, OnlyADictionaryAtTheTopIsAList) {
   EXPECT_FALSE(PropertyList::parse("<plist version=\"1.0\"><array/></plist>").valid());
   EXPECT_FALSE(PropertyList::parse("not a list").valid());
   EXPECT_FALSE(PropertyList::parse("").valid());
+}
+
+// libplist keeps a key holding a zero byte and aborts on it in its key accessors: such lists never reach it.
+TEST(PropertyList, AListWithAKeyHoldingAZeroByteIsRefused) {
+  struct Case {
+    const char* name;
+    std::string (*make)();
+  } cases[] = {
+      {"UTF-16 key with U+0000",
+       [] {
+         zrfuzz::BinaryPropertyList list;
+         auto key = list.utf16(std::u16string(u"a\u0000:Scores", 9));
+         return list.bytes(list.dictionary({{key, list.boolean(true)}}));
+       }},
+      {"ASCII key with a zero byte",
+       [] {
+         zrfuzz::BinaryPropertyList list;
+         return list.bytes(list.dictionary({{list.ascii(std::string("a\0b", 3)), list.boolean(true)}}));
+       }},
+      {"such a key in an inner dictionary",
+       [] {
+         zrfuzz::BinaryPropertyList list;
+         auto inner = list.dictionary({{list.utf16(std::u16string(u"x\u0000", 2)), list.boolean(false)}});
+         return list.bytes(list.dictionary({{list.ascii("k"), list.array({inner})}}));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(zrplatform::parsePropertyListTree(c.make()));
+    EXPECT_FALSE(PropertyList::parse(c.make()).valid());
+  }
+  zrfuzz::BinaryPropertyList fine;
+  auto bytes = fine.bytes(fine.dictionary({{fine.utf16(u"k\u00e9"), fine.utf16(std::u16string(u"a\u0000b", 3))}}));
+  EXPECT_TRUE(PropertyList::parse(bytes).contains("k\xc3\xa9")) << "a text holding a zero byte is no key";
+}
+
+// A binary list may give a key twice; the XML written from it keeps the last value, so reading does too.
+TEST(PropertyList, ARepeatedKeyReadsAsItsLastValueBeforeAndAfterWriting) {
+  zrfuzz::BinaryPropertyList binary;
+  auto key = binary.ascii("ZRMetricsOptOut");
+  auto inner = binary.dictionary({{key, binary.boolean(false)}, {key, binary.boolean(true)}});
+  PropertyList list = PropertyList::parse(binary.bytes(
+      binary.dictionary({{key, binary.boolean(false)}, {binary.ascii("d"), inner}, {key, binary.boolean(true)}})));
+  EXPECT_EQ(list.boolean("ZRMetricsOptOut"), true);
+  EXPECT_EQ(list.dictionary("d").boolean("ZRMetricsOptOut"), true);
+  PropertyList reread = PropertyList::parse(list.xml());
+  EXPECT_EQ(reread.boolean("ZRMetricsOptOut"), true);
+  EXPECT_EQ(reread.dictionary("d").boolean("ZRMetricsOptOut"), true);
+}
+
+TEST(PropertyList, ValuesXMLCannotHoldAreRemovedBeforeWriting) {
+  zrfuzz::BinaryPropertyList binary;
+  PropertyList list = PropertyList::parse(binary.bytes(binary.dictionary({
+      {binary.ascii("near"), binary.date(86400.0)},
+      {binary.ascii("far"), binary.date(1e15)},
+      {binary.ascii("nan"), binary.date(std::nan(""))},
+      {binary.ascii("inner"), binary.array({binary.ascii("x"), binary.utf16(std::u16string(u"a\u0000b", 3))})},
+      {binary.ascii("kept"), binary.ascii("yes")},
+  })));
+  EXPECT_EQ(list.removeUnwritable(), (std::vector<std::string>{"far", "nan", "inner"}));
+  const std::string xml = list.xml();
+  EXPECT_EQ(xml.find("<date/>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find('\0'), std::string::npos);
+  EXPECT_NE(xml.find("<date>2001-01-02T00:00:00Z</date>"), std::string::npos) << xml;
+  EXPECT_EQ(PropertyList::parse(xml).boolean("kept"), true);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // User defaults: typed values that survive a new process (even a killed one), a corrupt file read as empty and
-// left alone until the next change, writes that failed made good by synchronize, and changes from two threads.
+// set aside by the next change, what was read written back as it was, writes that failed made good by synchronize,
+// and changes from two threads.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "BinaryPropertyList.h"
 #include "TestSupport.h"
 #include "ZRUserDefaults.h"
 
@@ -57,16 +59,61 @@ TEST(ZRUserDefaults, AValueSetIsKeptByAProcessKilledRightAfter) {
   EXPECT_EQ(UserDefaults(path).string("_tallyra_install_id"), "ID-1");
 }
 
-TEST(ZRUserDefaults, ACorruptFileReadsAsEmptyAndIsReplacedOnlyByTheNextChange) {
+// A corrupt file is never overwritten: the first change sets it aside under a name of its own, and its values
+// are unknown (the opt-out of metrics among them) for the rest of the process.
+TEST(ZRUserDefaults, ACorruptFileReadsAsEmptyAndIsSetAsideByTheNextChange) {
   zrtest::TempDir dir;
-  const std::string path = dir.write("defaults.plist", "<plist><dict><key>a</key>");
+  const std::string first = "<plist><dict><key>ZRMetricsOptOut</key>", second = "<plist><dict><key>a</key>";
+  const std::string path = dir.write("defaults.plist", first);
   UserDefaults defaults(path);
+  EXPECT_TRUE(defaults.unreadable());
   EXPECT_FALSE(defaults.string("a"));
   EXPECT_TRUE(defaults.synchronize());
-  EXPECT_EQ(zrtest::readFile(path), "<plist><dict><key>a</key>");
+  EXPECT_EQ(zrtest::readFile(path), first);
   defaults.setBoolean("firstLaunch", true);
+  EXPECT_TRUE(defaults.unreadable());
+  EXPECT_EQ(zrtest::readFile(path + ".unreadable"), first);
   UserDefaults again(path);
+  EXPECT_FALSE(again.unreadable());
   EXPECT_EQ(again.boolean("firstLaunch"), true);
+
+  dir.write("defaults.plist", second);
+  UserDefaults(path).setBoolean("firstLaunch", true);
+  EXPECT_EQ(zrtest::readFile(path + ".unreadable"), first);
+  EXPECT_EQ(zrtest::readFile(path + ".unreadable.2"), second);
+}
+
+// What a change writes reads back as it was read: a key given twice keeps the value read, a key holding a zero
+// byte makes the file unreadable, and a date the XML cannot hold is left out (the file with it set aside first).
+TEST(ZRUserDefaults, AChangeWritesBackWhatWasRead) {
+  zrtest::TempDir dir;
+  const std::string path = dir.str() + "/defaults.plist";
+  zrfuzz::BinaryPropertyList binary;
+  auto optOut = binary.ascii("ZRMetricsOptOut");
+  const std::string repeated = binary.bytes(binary.dictionary(
+      {{optOut, binary.boolean(false)}, {optOut, binary.boolean(true)}, {binary.ascii("d"), binary.date(1e15)}}));
+  dir.write("defaults.plist", repeated);
+  {
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.unreadable());
+    EXPECT_EQ(defaults.boolean("ZRMetricsOptOut"), true);
+    defaults.setInteger("n", 1);
+  }
+  EXPECT_EQ(zrtest::readFile(path + ".original"), repeated);
+  EXPECT_EQ(zrtest::readFile(path).find("<date"), std::string::npos) << zrtest::readFile(path);
+  EXPECT_EQ(UserDefaults(path).boolean("ZRMetricsOptOut"), true);
+
+  zrfuzz::BinaryPropertyList zeroKey;
+  const std::string unreadable = zeroKey.bytes(zeroKey.dictionary(
+      {{zeroKey.utf16(std::u16string(u"ZRMetricsOptOut\u0000", 16)), zeroKey.boolean(true)}}));
+  dir.write("defaults.plist", unreadable);
+  {
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.unreadable());
+    defaults.setInteger("n", 2);
+  }
+  EXPECT_EQ(zrtest::readFile(path + ".unreadable"), unreadable);
+  EXPECT_EQ(zrtest::readFile(path).find('\0'), std::string::npos);
 }
 
 TEST(ZRUserDefaults, AnUnchangedValueLeavesTheFileAlone) {

@@ -261,6 +261,8 @@ TEST(HouseBanners, ListsAreReadStrictly) {
   } cases[] = {
       {R"({"banners": [{"image": "a.png", "url": "https://a/"}]})", true, 30, 1},
       {R"({"rotationSeconds": 2.5, "banners": []})", true, 2.5, 0},
+      {R"({"rotationSeconds": 1e-300, "banners": []})", true, 1, 0},
+      {R"({"rotationSeconds": 0.5, "banners": []})", true, 1, 0},
       {R"({"banners": [{"image": "ads/../../a.png", "url": "https://a/"}]})", false, 0, 0},
       {R"({"banners": [{"image": "../a.png", "url": "https://a/"}]})", false, 0, 0},
       {R"({"banners": [{"image": "/etc/a.png", "url": "https://a/"}]})", false, 0, 0},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "BinaryPropertyList.h"
 #include "GameCenterTestSupport.h"
 #include "ZRGameCenterFiles.h"
 #include "ZRGameCenterScreens.h"
@@ -361,6 +362,41 @@ TEST_F(GameCenterTest, ACorruptPendingFileCountsAsEmptyAndIsKeptAside) {
   EXPECT_TRUE(log.contains("is not well formed")) << log.text();
   std::ifstream aside(pendingFile() + ".corrupt");
   EXPECT_TRUE(aside.good());
+}
+
+// Files the player never writes: a key holding U+0000 (which libplist aborts on) and a list past the bound. Each is
+// set aside under a name of its own, every launch.
+TEST_F(GameCenterTest, PendingFilesThePlayerNeverWritesAreEachSetAside) {
+  zrfuzz::BinaryPropertyList zeroKey;
+  const std::string withZero = zeroKey.bytes(zeroKey.dictionary(
+      {{zeroKey.utf16(std::u16string(u"player-A\u0000:Scores", 16)), zeroKey.array({})}}));
+  std::string tooMany = "<plist><dict><key>player-A:Cheese</key><array>";
+  for (size_t i = 0; i <= zrplugins::kMaxPendingReports; ++i)
+    tooMany += "<dict><key>identifier</key><string>a</string><key>percent</key><real>1</real></dict>";
+  tooMany += "</array></dict></plist>";
+  const std::string path = pendingFile();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  for (const auto& bytes : {withZero, tooMany}) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(zrplugins::readPendingReports(path, "player-A"), zrplugins::ZRPendingReports{});
+  }
+  EXPECT_EQ(readFile(path + ".corrupt"), withZero);
+  EXPECT_EQ(readFile(path + ".corrupt.2"), tooMany);
+}
+
+// Each report rewrites the player's list: past the bound new reports are refused, the waiting ones kept.
+TEST_F(GameCenterTest, ReportsPastTheBoundAreRefused) {
+  networkStatus(0);
+  signIn();
+  for (size_t i = 0; i <= zrplugins::kMaxPendingReports; ++i)
+    plugin().reportScore(nullptr, static_cast<double>(i), std::string("b"));
+  LogCapture log;
+  plugin().reportScore(nullptr, -1, std::string("b"));
+  plugin().waitForSavedReports();
+  ASSERT_EQ(plugin().pendingScores().size(), zrplugins::kMaxPendingReports);
+  EXPECT_EQ(plugin().pendingScores().back().report.value, int64_t(zrplugins::kMaxPendingReports) - 1);
+  EXPECT_TRUE(log.contains("this score is not reported")) << log.text();
+  EXPECT_EQ(savedFor("player-A").scores.size(), zrplugins::kMaxPendingReports);
 }
 
 }  // namespace

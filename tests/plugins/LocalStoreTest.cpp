@@ -256,6 +256,11 @@ TEST_F(LocalStoreTest, RefusesAnUnreadableLedgerOrKeyWithoutLosingIt) {
     EXPECT_EQ(zrtest::readFile(data.path() / "Store/ledger.json.unreadable"), "not a ledger");
     EXPECT_TRUE(store->canMakePayments());
   }
+  // A second unreadable ledger is set aside under a name of its own: the first copy stays.
+  data.write("Store/ledger.json", "nor is this");
+  launch();
+  EXPECT_EQ(zrtest::readFile(data.path() / "Store/ledger.json.unreadable"), "not a ledger");
+  EXPECT_EQ(zrtest::readFile(data.path() / "Store/ledger.json.unreadable.2"), "nor is this");
   data.write("Store/ledger.key", "short");
   zrtest::LogCapture log;
   auto store = launch();
@@ -265,6 +270,44 @@ TEST_F(LocalStoreTest, RefusesAnUnreadableLedgerOrKeyWithoutLosingIt) {
   store->restoreCompletedTransactions();
   EXPECT_EQ(recorder->take(), (Lines{"no restore"}));
   EXPECT_EQ(zrtest::readFile(data.path() / "Store/ledger.key"), "short");
+}
+
+// A signed entry copied within the file is still one purchase: delivered once, and gone once finished.
+TEST_F(LocalStoreTest, AnEntryCopiedInTheLedgerIsDeliveredOnce) {
+  {
+    auto store = launch();
+    store->addPayment(product("com.t.gem"));
+    recorder->take();
+  }
+  std::string text = ledgerText();
+  const size_t start = text.find('{', text.find("\"entries\""));
+  const size_t end = text.find('}', start) + 1;
+  text.insert(end, ", " + text.substr(start, end - start) + ", " + text.substr(start, end - start));
+  data.write("Store/ledger.json", text);
+  zrtest::LogCapture log;
+  auto store = launch();
+  EXPECT_EQ(recorder->take().size(), 1u) << text;
+  EXPECT_EQ(log.count("repeats transaction"), 2u);
+  ASSERT_EQ(store->transactions().size(), 1u);
+  store->finishTransaction(store->transactions()[0]);
+  recorder->take();
+  launch();
+  EXPECT_TRUE(recorder->take().empty());
+}
+
+TEST_F(LocalStoreTest, AKeyOthersCanReadIsMadeTheUsersAlone) {
+  {
+    auto store = launch();
+    store->addPayment(product("com.t.hat"));
+    recorder->take();
+  }
+  const auto key = data.path() / "Store/ledger.key";
+  fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  zrtest::LogCapture log;
+  auto store = launch();
+  EXPECT_TRUE(log.contains("ledger.key was readable by others (mode 644)"));
+  EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(store->canMakePayments());
 }
 
 TEST_F(LocalStoreTest, MakesItsKeyForThisUserAloneWithTheFirstPurchase) {

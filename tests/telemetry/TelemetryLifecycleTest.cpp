@@ -3,10 +3,14 @@
 // before the process ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <utility>
+
 #include "TelemetryFixtures.h"
 #include "TelemetryLifecycle.h"
 #include "ZRAnalytics.h"
 #include "ZRAnalyticsClient.h"
+#include "ZRUserDefaults.h"
 
 namespace {
 
@@ -73,6 +77,20 @@ TEST(TelemetryLifecycle, ThePlayersOptOutSettingKeepsEveryRecordOfTheLaunchOut) 
   back.metrics.defaults->setBoolean("ZRMetricsOptOut", false);
   back.lifecycle().launched();
   EXPECT_TRUE(back.metrics.session->isSessionOpen());
+}
+
+// A defaults file that cannot be read may hold the opt-out: no session opens, and none later.
+TEST(TelemetryLifecycle, NothingIsCollectedWhileTheUserDefaultsCannotBeRead) {
+  LifecycleHarness h;
+  const std::string path = h.metrics.defaults->path() + ".truncated";
+  std::ofstream(path) << "<plist><dict><key>ZRMetricsOptOut</key><tr";
+  auto readable = std::exchange(h.metrics.defaults, std::make_unique<zrplatform::UserDefaults>(path));
+  h.lifecycle().launched();
+  h.lifecycle().gameStarted();
+  h.lifecycle().enteredBackground();
+  h.lifecycle().enteringForeground();
+  EXPECT_FALSE(h.metrics.session->isSessionOpen());
+  EXPECT_EQ(h.metrics.storedRecords(), Lines{});
 }
 
 TEST(TelemetryLifecycle, FinishSendingWaitsForTheLastUpload) {
