@@ -16,13 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto list = zrplatform::PropertyList::parse(bytes);
   // What the list holds is written as XML and read back the same, as the user defaults are.
   list.removeUnwritable();
-  auto reread = zrplatform::PropertyList::parse(list.xml());
-  zrfuzz::require(!list.valid() || reread.xml() == list.xml(), "a list reads back from its XML unchanged");
+  const std::string xml = list.xml();
+  zrfuzz::require(xml.find('\0') == std::string::npos && xml.find("<date/>") == std::string::npos,
+                  "the XML written holds every value");
+  auto reread = zrplatform::PropertyList::parse(xml);
+  zrfuzz::require(reread.valid(), "the XML written reads");
   for (const char* key : kKeys) {
     auto text = list.string(key);
     zrfuzz::require(!text || text->find('\0') == std::string::npos, "a text holds no zero byte");
-    list.integer(key);
-    list.boolean(key);
+    zrfuzz::require(reread.string(key) == text && reread.integer(key) == list.integer(key) &&
+                        reread.boolean(key) == list.boolean(key),
+                    "a value reads back from the XML written unchanged");
   }
   return 0;
 }

@@ -10,6 +10,8 @@ namespace zrplatform {
 namespace {
 
 constexpr size_t kTrailerBytes = 32;
+// Far more than any list the player reads holds; each node takes libplist some hundred bytes.
+constexpr uint64_t kMaxTreeNodes = 1 << 20;
 
 class BinaryList {
  public:
@@ -29,7 +31,8 @@ class BinaryList {
     m_keyChecked.assign(m_objectCount, false);
     for (size_t i = 0; i < m_objectCount; ++i)
       if (!checkDictionary(i)) return false;
-    return true;
+    auto root = number(trailer + 16, 8);
+    return root && *root < m_objectCount && treeIsSmall(static_cast<size_t>(*root));
   }
 
  private:
@@ -79,6 +82,68 @@ class BinaryList {
       m_keyChecked[*key] = true;
     }
     return true;
+  }
+
+  // The references of an array or dictionary object (a dictionary's keys and values), or none for other kinds.
+  std::optional<std::vector<size_t>> references(size_t index) const {
+    auto at = objectOffset(index);
+    if (!at) return std::nullopt;
+    const uint8_t kind = byte(*at) & 0xf0;
+    if (kind != 0xa0 && kind != 0xd0) return std::vector<size_t>{};
+    uint64_t count = 0;
+    size_t refs = 0;
+    if (!countOf(*at, &count, &refs)) return std::nullopt;
+    if (kind == 0xd0 && count > UINT64_MAX / 2) return std::nullopt;
+    if (kind == 0xd0) count *= 2;
+    if (count > (m_bytes.size() - refs) / m_refWidth) return std::nullopt;
+    std::vector<size_t> children;
+    for (uint64_t i = 0; i < count; ++i) {
+      auto child = number(refs + i * m_refWidth, m_refWidth);
+      if (!child || *child >= m_objectCount) return std::nullopt;
+      children.push_back(static_cast<size_t>(*child));
+    }
+    return children;
+  }
+
+  // libplist copies an object for every reference to it, so a small file whose arrays and dictionaries refer to
+  // the same ones again and again grows exponentially as a tree: the tree's size is counted over the references
+  // first (without recursion), and a reference cycle refused.
+  bool treeIsSmall(size_t root) const {
+    enum : uint8_t { kUnseen, kOpen, kDone };
+    std::vector<uint8_t> state(m_objectCount, kUnseen);
+    std::vector<uint64_t> size(m_objectCount, 0);
+    std::vector<std::pair<size_t, std::vector<size_t>>> path;
+    auto open = [&](size_t index) {
+      auto children = references(index);
+      if (!children) return false;
+      state[index] = kOpen;
+      path.emplace_back(index, std::move(*children));
+      return true;
+    };
+    if (!open(root)) return false;
+    while (!path.empty()) {
+      const size_t index = path.back().first;
+      std::vector<size_t>& children = path.back().second;
+      if (!children.empty()) {
+        const size_t child = children.back();
+        children.pop_back();
+        if (state[child] == kOpen) return false;
+        if (state[child] == kUnseen) {
+          if (!open(child)) return false;
+          continue;  // its size is added to this one's when it is done
+        }
+        size[index] += size[child];
+        if (size[index] > kMaxTreeNodes) return false;
+        continue;
+      }
+      size[index] += 1;
+      state[index] = kDone;
+      path.pop_back();
+      if (path.empty()) break;
+      size[path.back().first] += size[index];
+      if (size[path.back().first] > kMaxTreeNodes) return false;
+    }
+    return size[root] <= kMaxTreeNodes;
   }
 
   // A key that is a text (ASCII or UTF-16) holds no zero byte or unit; libplist refuses keys of other kinds.

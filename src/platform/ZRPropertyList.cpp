@@ -81,17 +81,29 @@ std::vector<std::pair<std::string, plist_t>> lastValues(plist_t dict, bool* repe
   return members;
 }
 
+bool holdsZeroText(plist_t value) {
+  bool found = false;
+  eachNode(value, [&](plist_t node) {
+    found = found || (plist_get_node_type(node) == PLIST_STRING && !propertyListText(node));
+  });
+  return found;
+}
+
 // Leaves each key of a dictionary once, with its last value (binary lists may repeat keys; the XML reader keeps
-// the last of them).
-void keepLastOfRepeatedKeys(plist_t dict) {
+// the last of them). The values are copied, and libplist copies a text only up to a zero byte while keeping its
+// length: false, changing nothing, when a value holds such a text.
+bool keepLastOfRepeatedKeys(plist_t dict) {
   bool repeated = false;
   auto members = lastValues(dict, &repeated);
-  if (!repeated) return;
+  if (!repeated) return true;
+  for (const auto& member : members)
+    if (holdsZeroText(member.second)) return false;
   std::vector<std::pair<std::string, plist_t>> kept;
   for (const auto& [key, value] : members) kept.emplace_back(key, plist_copy(value));
   for (const auto& [key, value] : members)
     while (plist_dict_get_item(dict, key.c_str())) plist_dict_remove_item(dict, key.c_str());
   for (const auto& [key, value] : kept) plist_dict_set_item(dict, key.c_str(), value);
+  return true;
 }
 
 std::string xmlOf(plist_t root) {
@@ -160,14 +172,16 @@ PropertyListTree parsePropertyListTree(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > UINT32_MAX || !binaryPropertyListKeysAreSafe(bytes)) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  PropertyListTree tree(root);
   if (!root) return nullptr;
   std::vector<plist_t> dictionaries;
   eachNode(root, [&](plist_t node) {
     if (plist_get_node_type(node) == PLIST_DICT) dictionaries.push_back(node);
   });
   // Innermost first: settling an outer dictionary may free the inner ones it held twice.
-  for (auto dict = dictionaries.rbegin(); dict != dictionaries.rend(); ++dict) keepLastOfRepeatedKeys(*dict);
-  return PropertyListTree(root);
+  for (auto dict = dictionaries.rbegin(); dict != dictionaries.rend(); ++dict)
+    if (!keepLastOfRepeatedKeys(*dict)) return nullptr;
+  return tree;
 }
 
 PropertyList PropertyList::parse(const std::string& bytes) {

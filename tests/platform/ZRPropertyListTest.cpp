@@ -118,6 +118,19 @@ TEST(PropertyList, AListWithAKeyHoldingAZeroByteIsRefused) {
   EXPECT_TRUE(PropertyList::parse(bytes).contains("k\xc3\xa9")) << "a text holding a zero byte is no key";
 }
 
+// Each reference to an object becomes a copy in libplist's tree: a few hundred bytes must not become millions of
+// nodes. Arrays of two references to the array before them: 2^22 nodes.
+TEST(PropertyList, ABinaryListThatGrowsIntoAHugeTreeIsRefused) {
+  zrfuzz::BinaryPropertyList binary;
+  auto level = binary.boolean(true);
+  for (int i = 0; i < 22; ++i) level = binary.array({level, level});
+  EXPECT_FALSE(PropertyList::parse(binary.bytes(binary.dictionary({{binary.ascii("k"), level}}))).valid());
+  zrfuzz::BinaryPropertyList shared;
+  auto flag = shared.boolean(true);
+  auto twice = shared.dictionary({{shared.ascii("a"), flag}, {shared.ascii("b"), flag}});
+  EXPECT_TRUE(PropertyList::parse(shared.bytes(twice)).valid());
+}
+
 // A binary list may give a key twice; the XML written from it keeps the last value, so reading does too.
 TEST(PropertyList, ARepeatedKeyReadsAsItsLastValueBeforeAndAfterWriting) {
   zrfuzz::BinaryPropertyList binary;
