@@ -3,12 +3,14 @@
 // leaderboard, with the focus lost and regained, a memory warning and turns of the device the upright demo does not
 // follow. The frames it shows on the way
 // match their golden PNGs; at the end the pause count is back at zero, the metrics store holds the session and
-// the events the run tagged, and nothing was written outside the player's XDG folders and the temp folder.
+// the events the run tagged, and nothing was written outside the player's XDG folders and the temp folder; runs
+// of the tour at once end on the same frame and say the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GoldenPNG.h"
@@ -25,14 +27,44 @@ const std::string kTour = std::string(ZR_PLAYER_FIXTURES) + "/tour.events";
 // Each channel within 3 of the golden frames, as the player's other recorded runs.
 constexpr int kTolerance = 3;
 
-TEST(DemoTour, EveryScreenComesAndGoesAndTheRunLeavesOnlyItsOwnFiles) {
-  PlayerWorld world;
+// Players run at once load the machine together; a headless run must not depend on the load.
+constexpr int kToursAtOnce = 3;
+
+// The run's output with its world's folder named alike in every run, and the outbox's file names without the
+// second the run started in (the virtual wall clock starts at the real date).
+std::string alike(std::string output, const std::string& root) {
+  for (size_t at = output.find(root); at != std::string::npos; at = output.find(root, at))
+    output.replace(at, root.size(), "<world>");
+  return std::regex_replace(output, std::regex("/post-[0-9]+-"), "/post-<time>-");
+}
+
+// The tour is played by several headless players at once, each in a world of its own: every run ends on the same
+// picture, byte for byte, having said the same things; the first run's frame, output and files are checked whole.
+TEST(DemoTour, EveryScreenComesAndGoesAndTheRunLeavesOnlyItsOwnFilesTheSameInRunsAtOnce) {
   const auto bundleBefore = filesUnder(ZR_DEMO_BUNDLE);
+  std::vector<PlayerWorld> worlds(kToursAtOnce);
+  std::vector<PlayerResult> runs(kToursAtOnce);
+  std::vector<std::thread> players;
+  for (int i = 0; i < kToursAtOnce; ++i)
+    players.emplace_back([&, i] {
+      runs[i] = runPlayer("--headless --device 320x480@1 --frames 1000 --events " + kTour + " --screenshot " +
+                              (worlds[i].root() / "tmp/end.png").string() + " " ZR_DEMO_BUNDLE,
+                          worlds[i].xdg(), worlds[i].environmentLine());
+    });
+  for (auto& player : players) player.join();
+  for (int i = 0; i < kToursAtOnce; ++i) ASSERT_EQ(runs[i].status, 0) << runs[i].output;
+  const std::string firstFrame = zrtest::readFile(worlds[0].root() / "tmp/end.png");
+  ASSERT_FALSE(firstFrame.empty());
+  for (int i = 1; i < kToursAtOnce; ++i) {
+    EXPECT_EQ(zrtest::readFile(worlds[i].root() / "tmp/end.png"), firstFrame)
+        << "the last frames of runs 1 and " << i + 1 << " differ";
+    EXPECT_EQ(alike(runs[i].output, worlds[i].root().string()), alike(runs[0].output, worlds[0].root().string()))
+        << "runs 1 and " << i + 1 << " said different things";
+  }
+
+  const PlayerWorld& world = worlds[0];
+  const PlayerResult& run = runs[0];
   const std::string shot = (world.root() / "tmp/end.png").string();
-  PlayerResult run = runPlayer("--headless --device 320x480@1 --frames 1000 --events " + kTour + " --screenshot " +
-                                   shot + " " ZR_DEMO_BUNDLE,
-                               world.xdg(), world.environmentLine());
-  ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("no control titled"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("no text box is taking the typing"), std::string::npos) << run.output;
