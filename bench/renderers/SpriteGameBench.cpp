@@ -1,12 +1,13 @@
 // Frames of moving, rotating 32 × 32 textured sprites at 800 × 600 drawn the way the player draws a game: the
 // engine script sets each sprite's x, y and angle through the `scenegraph` module in its update, renders its scene
-// (computation, then the ES 2.0 render manager), and the frame is finished as the off-screen view finishes it.
+// (computation, then the ES 2.0 render manager), and the frame is presented as the off-screen view presents it.
 // Beside it, a baseline written here draws the same frame with the fewest GL calls: one buffer streamed per frame
 // and one draw per texture. Printed: each count against the baseline, the script's port sets for 10,000 sprites,
 // and the 5,000-sprite frame against the same frame measured before the manager streamed its vertices; each frame
 // also reports its page faults (the heap handed back and taken again) and the main thread's processor time in the
 // sets and in the scene's render. A level is timed once it has settled: the JIT has compiled nothing for some
-// frames in a row.
+// frames in a row. The same game is also played as a bundle by the headless player in processes of their own
+// (SpritePlayerRun.h), whose frames and page faults are printed beside this program's.
 #include <FreeImage.h>
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -14,8 +15,12 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +32,7 @@
 #include "SGRenderManagerES2.h"
 #include "SGRendererSwitch.h"
 #include "SGTextureUpload.h"
+#include "SpritePlayerRun.h"
 
 namespace {
 
@@ -182,6 +188,25 @@ function probeSets(frames)
 end
 )lua";
 
+// What makes the script above a game bundle the player plays: the game's size, its scene built when the game loads
+// (`spriteCount` sprites of `textureCount` images, set before it) and drawn by its update, and the frames drawn counted.
+const char* const kBundleGame = R"lua(
+game = { attributes = { displaySize = { width = { value = 800 }, height = { value = 600 } } } }
+imageFolder = "."
+benchClock = os.clock
+frames = 0
+
+function loadProject(path) end
+function loadInitialScene() build(spriteCount, textureCount) end
+function play() end
+
+local drawFrame = update
+function update(dt)
+  drawFrame(dt)
+  frames = frames + 1
+end
+)lua";
+
 // The main thread's processor time, in seconds: what its own work costs, whatever else the machine runs.
 double threadSeconds() {
   timespec now{};
@@ -219,6 +244,26 @@ bool writeSpriteImage(const std::string& path, int index) {
   return saved;
 }
 
+// The kTextures sprite images, "sprite1.png" on, in `folder`; ends the program when they cannot be written.
+void writeSpriteImages(const std::filesystem::path& folder) {
+  for (int t = 1; t <= kTextures; ++t) {
+    if (!writeSpriteImage((folder / ("sprite" + std::to_string(t) + ".png")).string(), t)) {
+      fprintf(stderr, "cannot write the sprite images\n");
+      std::exit(1);
+    }
+  }
+}
+
+// A bundle of the sprite game with `count` sprites, for the player to play.
+void writeSpriteBundle(const std::filesystem::path& folder, int count) {
+  std::ofstream(folder / "Info.plist")
+      << "<plist><dict><key>CFBundleIdentifier</key><string>bench.sprites</string></dict></plist>";
+  std::ofstream(folder / "engine.lua") << "spriteCount, textureCount = " << count << ", " << kTextures << "\n"
+                                       << kEngineScript << kBundleGame;
+  std::ofstream(folder / "sprites.gameproj");
+  writeSpriteImages(folder);
+}
+
 // The GL state the player's view sets before the first frame.
 void prepareView() {
   glDisable(GL_CULL_FACE);
@@ -226,6 +271,9 @@ void prepareView() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glViewport(0, 0, kWidth, kHeight);
 }
+
+// The context the frames are drawn in, presented as the player's off-screen view presents its frames.
+zrplatform::ZRGLContext* g_context = nullptr;
 
 class Game {
  public:
@@ -235,19 +283,14 @@ class Game {
     lua_register(L, "benchFinish", benchFinish);
     lua_pushstring(L, m_images.path().c_str());
     lua_setglobal(L, "imageFolder");
-    for (int t = 1; t <= kTextures; ++t) {
-      if (!writeSpriteImage((m_images.path() / ("sprite" + std::to_string(t) + ".png")).string(), t)) {
-        fprintf(stderr, "cannot write the sprite images\n");
-        std::exit(1);
-      }
-    }
+    writeSpriteImages(m_images.path());
   }
   void build(int count) {
     m_engine.run("build(" + std::to_string(count) + ", " + std::to_string(kTextures) + ")");
   }
   void frame() {
     ZR_Update(m_engine.state(), 1.0 / 60.0);
-    glFinish();
+    g_context->presentFrame();
   }
   struct SetsProbe {
     double lookups = -1, warm = -1, alone = -1;
@@ -468,7 +511,7 @@ class Baseline {
       glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(offset + 8));
       glDrawElements(GL_TRIANGLES, (end - first) * 6, GL_UNSIGNED_SHORT, nullptr);
     }
-    glFinish();
+    g_context->presentFrame();
   }
 
   // Hands the GL state back to the render manager as its caches expect it.
@@ -498,11 +541,58 @@ void FewestGLCalls(benchmark::State& state, int count) {
   baseline.restore();
 }
 
+// Per sprite count, the bundle the player plays and the figures of each process that played it.
+std::map<int, zrbench::TempFolder> g_bundles;
+std::map<int, std::vector<zrbench::PlayerRunFigures>> g_playerRuns;
+
+// One process playing the bundle of `count` sprites; its time is the median frame it showed.
+void PlayedByThePlayer(benchmark::State& state, int count) {
+  for (auto _ : state) {
+    const auto figures = zrbench::runPlayerOn(g_bundles.at(count).path().string());
+    if (!figures) {
+      state.SkipWithError("the player did not play the sprite bundle to its timed frames");
+      return;
+    }
+    state.SetIterationTime(figures->frameMilliseconds / 1000.0);
+    state.counters["faults/frame"] = figures->faultsPerFrame;
+    state.counters["peak MB"] = figures->peakMegabytes;
+    g_playerRuns[count].push_back(*figures);
+  }
+}
+
+// The player's frames of each count, next to this program's own frame of the same sprites.
+void printPlayerRuns(const zrbench::PeerReporter& reporter) {
+  for (const auto& [count, runs] : g_playerRuns) {
+    std::vector<double> frames, medianFaults, peaks;
+    double faults = 0;
+    long faultingFrames = 0, timedFrames = 0;
+    for (const zrbench::PlayerRunFigures& run : runs) {
+      frames.push_back(run.frameMilliseconds);
+      medianFaults.push_back(run.medianFaults);
+      peaks.push_back(run.peakMegabytes);
+      faults += run.faultsPerFrame * static_cast<double>(run.frames);
+      faultingFrames += run.faultingFrames;
+      timedFrames += run.frames;
+    }
+    const double own = reporter.nanosecondsPerCall("SpritesThroughThePlayer/" + std::to_string(count)) / 1e6;
+    const double faultsInMedianFrame = zrbench::median(medianFaults);
+    printf("a frame of %d sprites played by the headless player (started as zrplayer --headless --device 800x600@1 "
+           "starts): %.2f ms from one frame shown to the next, the median of %zu processes (this program's own frame "
+           "of the same sprites: %.2f ms); page faults: %.0f in the median steady frame, %.2f a frame on average, %ld "
+           "of %ld frames took any; peak memory %.1f MB; goal: no page fault in a steady frame: %s\n",
+           count, zrbench::median(frames), runs.size(), own, faultsInMedianFrame,
+           faults / static_cast<double>(timedFrames), faultingFrames, timedFrames, zrbench::median(peaks),
+           faultsInMedianFrame == 0 ? "met" : "NOT met");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], zrbench::kPlayerRunChild) == 0) return zrbench::playBundleAndReport(argv[2], atoi(argv[3]));
   auto context = zrbench::makeBenchContext(kWidth, kHeight);
   if (!context) return 1;
+  g_context = context.get();
   ZRShouldUseGLES2 = true;
   SGRenderManagerES2_setUpGL();
   prepareView();
@@ -518,6 +608,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark(baseline.c_str(), FewestGLCalls, count)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->DisplayAggregatesOnly(true);
+    writeSpriteBundle(g_bundles[count].path(), count);
+    benchmark::RegisterBenchmark(("SpritesPlayedByThePlayer/" + std::to_string(count)).c_str(), PlayedByThePlayer, count)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     comparisons.push_back({player, baseline,
                            "a frame of " + std::to_string(count) + " sprites through the player against the fewest "
                            "GL calls", kBaselineGoal, "at most 1.2x"});
@@ -529,6 +622,7 @@ int main(int argc, char** argv) {
   zrbench::PeerReporter reporter(std::move(comparisons));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printComparisons();
+  printPlayerRuns(reporter);
   for (int count : kCounts) {
     const double player = reporter.nanosecondsPerCall("SpritesThroughThePlayer/" + std::to_string(count)) / 1e6;
     const double baseline = reporter.nanosecondsPerCall("SpritesByFewestGLCalls/" + std::to_string(count)) / 1e6;
@@ -555,9 +649,8 @@ int main(int argc, char** argv) {
     if (ratio > kBeforeGoal && kBeforeGoal * kBeforeOverBaseline5000 < 1.0 && playerMain > 0 && baselineMain > 0)
       printf("  measured reason: %.1fx of the frame before is %.2fx the fewest-GL-calls frame, which draws the same "
              "pixels with one buffer upload and one draw per texture. The software driver rasterizes draws once they "
-             "are flushed and the frame ends waiting for it; the manager flushes every thousand-odd quads, so the "
-             "driver rasterizes the first while the rest are computed, and the baseline's frame, computed before any "
-             "draw, does not overlap. The player's main thread works %.2f ms a frame (the script's sets and the "
+             "are flushed; the manager flushes every thousand-odd quads, so the driver rasterizes the first while the "
+             "rest are computed, and the baseline hands its frame over whole once it is computed. The player's main thread works %.2f ms a frame (the script's sets and the "
              "scene's computation around the same driver calls) and waits %.2f ms, the baseline's works %.2f ms and "
              "waits %.2f ms\n",
              kBeforeGoal, kBeforeGoal * kBeforeOverBaseline5000, playerMain, now5000 - playerMain, baselineMain,
