@@ -8,9 +8,9 @@ namespace {
 
 // The GL driver takes working memory for each frame and frees it at the frame's end. By default the heap hands its
 // freed top back to the system once it passes 128 KiB and unmaps freed blocks that were mapped on their own, so
-// every frame faulted its memory in again. Here only blocks of the largest size the C library allows to be set are
-// mapped on their own, and the top is kept up to a size no frame reaches: the process keeps what it once used, so
-// its peak stays where it was.
+// every frame faulted its memory in again. Here a block is mapped on its own only from 32 MiB (the most the C
+// library takes), and the freed top is kept up to 64 MiB, more than a frame frees: the process keeps what it once
+// used.
 constexpr int kMappedBlockBytes = 32 * 1024 * 1024;
 constexpr int kKeptTopBytes = 64 * 1024 * 1024;
 

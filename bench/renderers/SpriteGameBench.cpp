@@ -15,7 +15,6 @@
 #include <sys/resource.h>
 #include <time.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -188,8 +187,8 @@ function probeSets(frames)
 end
 )lua";
 
-// What makes the script above a game bundle the player plays: the game's size, its scene built when the game loads
-// (`spriteCount` sprites of `textureCount` images, set before it) and drawn by its update, and the frames drawn counted.
+// What makes the script above a game bundle the player plays: the game's size, its scene built when the game
+// loads (`spriteCount` sprites of `textureCount` images, set before it) and drawn by its update, the frames counted.
 const char* const kBundleGame = R"lua(
 game = { attributes = { displaySize = { width = { value = 800 }, height = { value = 600 } } } }
 imageFolder = "."
@@ -589,7 +588,8 @@ void printPlayerRuns(const zrbench::PeerReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && strcmp(argv[1], zrbench::kPlayerRunChild) == 0) return zrbench::playBundleAndReport(argv[2], atoi(argv[3]));
+  if (argc == 4 && strcmp(argv[1], zrbench::kPlayerRunChild) == 0)
+    return zrbench::playBundleAndReport(argv[2], atoi(argv[3]));
   auto context = zrbench::makeBenchContext(kWidth, kHeight);
   if (!context) return 1;
   g_context = context.get();
@@ -609,7 +609,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(baseline.c_str(), FewestGLCalls, count)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->DisplayAggregatesOnly(true);
     writeSpriteBundle(g_bundles[count].path(), count);
-    benchmark::RegisterBenchmark(("SpritesPlayedByThePlayer/" + std::to_string(count)).c_str(), PlayedByThePlayer, count)
+    const std::string played = "SpritesPlayedByThePlayer/" + std::to_string(count);
+    benchmark::RegisterBenchmark(played.c_str(), PlayedByThePlayer, count)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     comparisons.push_back({player, baseline,
                            "a frame of " + std::to_string(count) + " sprites through the player against the fewest "
@@ -650,9 +651,9 @@ int main(int argc, char** argv) {
       printf("  measured reason: %.1fx of the frame before is %.2fx the fewest-GL-calls frame, which draws the same "
              "pixels with one buffer upload and one draw per texture. The software driver rasterizes draws once they "
              "are flushed; the manager flushes every thousand-odd quads, so the driver rasterizes the first while the "
-             "rest are computed, and the baseline hands its frame over whole once it is computed. The player's main thread works %.2f ms a frame (the script's sets and the "
-             "scene's computation around the same driver calls) and waits %.2f ms, the baseline's works %.2f ms and "
-             "waits %.2f ms\n",
+             "rest are computed, and the baseline hands its frame over whole once it is computed. The player's main "
+             "thread works %.2f ms a frame (the script's sets and the scene's computation around the same driver "
+             "calls) and waits %.2f ms, the baseline's works %.2f ms and waits %.2f ms\n",
              kBeforeGoal, kBeforeGoal * kBeforeOverBaseline5000, playerMain, now5000 - playerMain, baselineMain,
              baseline5000 - baselineMain);
   }

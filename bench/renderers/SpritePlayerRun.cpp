@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <vector>
 
@@ -94,7 +94,8 @@ class FrameWatch {
     figures.medianFaults = median(m_frameFaults);
     figures.faultsPerFrame = std::accumulate(m_frameFaults.begin(), m_frameFaults.end(), 0.0) /
                              static_cast<double>(figures.frames);
-    figures.faultingFrames = std::count_if(m_frameFaults.begin(), m_frameFaults.end(), [](double f) { return f > 0; });
+    figures.faultingFrames =
+        std::count_if(m_frameFaults.begin(), m_frameFaults.end(), [](double faults) { return faults > 0; });
     return figures;
   }
 
@@ -139,9 +140,10 @@ int playBundleAndReport(const char* bundlePath, int fd) {
   PlayerRunFigures figures = watch.figures();
   if (figures.frames == 0) return 1;
   figures.peakMegabytes = peakMegabytes();
-  const std::string answer = std::to_string(figures.frameMilliseconds) + " " + std::to_string(figures.medianFaults) +
-                             " " + std::to_string(figures.faultsPerFrame) + " " + std::to_string(figures.faultingFrames) +
-                             " " + std::to_string(figures.frames) + " " + std::to_string(figures.peakMegabytes) + "\n";
+  std::ostringstream fields;
+  fields << figures.frameMilliseconds << ' ' << figures.medianFaults << ' ' << figures.faultsPerFrame << ' '
+         << figures.faultingFrames << ' ' << figures.frames << ' ' << figures.peakMegabytes << '\n';
+  const std::string answer = fields.str();
   return write(fd, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1;
 }
 

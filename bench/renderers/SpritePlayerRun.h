@@ -17,8 +17,8 @@ struct PlayerRunFigures {
   double medianFaults = -1;
   double faultsPerFrame = -1;
   long faultingFrames = 0;
-  long frames = 0;                // frames timed
-  double peakMegabytes = -1;      // the process's peak resident size, start-up included
+  long frames = 0;            // frames timed
+  double peakMegabytes = -1;  // the process's peak resident size, start-up included
 };
 
 // The argument that makes a benchmark program the child that plays a bundle: `program kPlayerRunChild BUNDLE FD`.
