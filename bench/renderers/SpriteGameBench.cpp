@@ -1,13 +1,15 @@
 // Frames of moving, rotating 32 × 32 textured sprites at 800 × 600 drawn the way the player draws a game: the
 // engine script sets each sprite's x, y and angle through the `scenegraph` module in its update, renders its scene
-// (computation, then the ES 2.0 render manager), and the frame is presented as the off-screen view presents it.
+// (computation, then the ES 2.0 render manager), and the frame is finished before the next begins, so that its time
+// holds all of its drawing, as the figures kept below were taken.
 // Beside it, a baseline written here draws the same frame with the fewest GL calls: one buffer streamed per frame
 // and one draw per texture. Printed: each count against the baseline, the script's port sets for 10,000 sprites,
 // and the 5,000-sprite frame against the same frame measured before the manager streamed its vertices; each frame
 // also reports its page faults (the heap handed back and taken again) and the main thread's processor time in the
 // sets and in the scene's render. A level is timed once it has settled: the JIT has compiled nothing for some
 // frames in a row. The same game is also played as a bundle by the headless player in processes of their own
-// (SpritePlayerRun.h), whose frames and page faults are printed beside this program's.
+// (SpritePlayerRun.h), whose frames (the driver drawing one while the next is computed) and page faults are printed
+// beside this program's.
 #include <FreeImage.h>
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -271,9 +273,6 @@ void prepareView() {
   glViewport(0, 0, kWidth, kHeight);
 }
 
-// The context the frames are drawn in, presented as the player's off-screen view presents its frames.
-zrplatform::ZRGLContext* g_context = nullptr;
-
 class Game {
  public:
   Game() : m_engine(kEngineScript) {
@@ -289,7 +288,7 @@ class Game {
   }
   void frame() {
     ZR_Update(m_engine.state(), 1.0 / 60.0);
-    g_context->presentFrame();
+    glFinish();
   }
   struct SetsProbe {
     double lookups = -1, warm = -1, alone = -1;
@@ -510,7 +509,7 @@ class Baseline {
       glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(offset + 8));
       glDrawElements(GL_TRIANGLES, (end - first) * 6, GL_UNSIGNED_SHORT, nullptr);
     }
-    g_context->presentFrame();
+    glFinish();
   }
 
   // Hands the GL state back to the render manager as its caches expect it.
@@ -592,7 +591,6 @@ int main(int argc, char** argv) {
     return zrbench::playBundleAndReport(argv[2], atoi(argv[3]));
   auto context = zrbench::makeBenchContext(kWidth, kHeight);
   if (!context) return 1;
-  g_context = context.get();
   ZRShouldUseGLES2 = true;
   SGRenderManagerES2_setUpGL();
   prepareView();
@@ -650,10 +648,11 @@ int main(int argc, char** argv) {
     if (ratio > kBeforeGoal && kBeforeGoal * kBeforeOverBaseline5000 < 1.0 && playerMain > 0 && baselineMain > 0)
       printf("  measured reason: %.1fx of the frame before is %.2fx the fewest-GL-calls frame, which draws the same "
              "pixels with one buffer upload and one draw per texture. The software driver rasterizes draws once they "
-             "are flushed; the manager flushes every thousand-odd quads, so the driver rasterizes the first while the "
-             "rest are computed, and the baseline hands its frame over whole once it is computed. The player's main "
-             "thread works %.2f ms a frame (the script's sets and the scene's computation around the same driver "
-             "calls) and waits %.2f ms, the baseline's works %.2f ms and waits %.2f ms\n",
+             "are flushed and the frame ends waiting for it; the manager flushes every thousand-odd quads, so the "
+             "driver rasterizes the first while the rest are computed, and the baseline's frame, computed before any "
+             "draw, does not overlap. The player's main thread works %.2f ms a frame (the script's sets and the "
+             "scene's computation around the same driver calls) and waits %.2f ms, the baseline's works %.2f ms and "
+             "waits %.2f ms\n",
              kBeforeGoal, kBeforeGoal * kBeforeOverBaseline5000, playerMain, now5000 - playerMain, baselineMain,
              baseline5000 - baselineMain);
   }
