@@ -73,7 +73,7 @@ end
 -- of category 2 and meet 1 (the container) and 2, the container is of category 1 and meets 2.
 local function buildWorld()
   local w = scenes.world
-  local world = physics.World.new(0, w.gravity, true)
+  local world = physics.World.new(0, w.gravity, w.sleeping)
   local function addBox(kind, x, y, halfWidth, halfHeight, category, masks)
     local definition = physics.BodyDefinition.new()
     definition:setType(kind)
@@ -89,7 +89,7 @@ local function buildWorld()
     body:createFixture(fixture)
     return body
   end
-  for _, wall in ipairs(w.container) do addBox(0, wall[1], wall[2], wall[3], wall[4], 1, { 2 }) end
+  for _, wall in ipairs(scenes.container(settings.count)) do addBox(0, wall[1], wall[2], wall[3], wall[4], 1, { 2 }) end
   local bodies = {}
   for i, box in ipairs(scenes.boxes(settings.count)) do
     bodies[i] = addBox(2, box[1], box[2], w.boxHalfSide, w.boxHalfSide, 2, { 1, 2 })

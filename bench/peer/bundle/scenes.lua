@@ -44,25 +44,32 @@ function scenes.move(s)
 end
 
 -- The world of falling boxes, in pixels counted down from the top, 50 pixels a metre, gravity 500 pixels/s²
--- downwards, bodies allowed to sleep: a container of three static boxes (centre and half extents), and `count`
--- boxes of 10 pixels in rows of 50 dropped into it from above its floor, each row shifted by 0, 2 or 4 pixels so
--- that the boxes land on the edges of those below and the piles lean and settle. Stepped at 1/60 s with 8 velocity
--- and 3 position iterations.
+-- downwards: `count` boxes of 20 pixels in 10 rows, 4 pixels apart, dropped from above the floor of a container as
+-- wide as the rows (a floor and two walls, static boxes given by centre and half extents), where they land and stand
+-- in columns. Bodies never sleep, so that every step solves the whole pile. Stepped at 1/60 s with 8 velocity and
+-- 3 position iterations.
 scenes.world = {
   pixelsPerMetre = 50,
   gravity = 500,
-  container = { { 400, 590, 310, 10 }, { 90, 0, 10, 600 }, { 710, 0, 10, 600 } },
-  boxHalfSide = 5,
+  sleeping = false,
+  boxHalfSide = 10,
   step = 1 / 60,
   velocityIterations = 8,
   positionIterations = 3,
 }
+local kRows, kSpacing, kLeft = 10, 24, 100
+
+function scenes.container(count)
+  local right = kLeft + math.ceil(count / kRows) * kSpacing
+  local middle, half = (kLeft + right) / 2, (right - kLeft) / 2
+  return { { middle, 590, half + 20, 10 }, { kLeft - 10, 300, 10, 300 }, { right + 10, 300, 10, 300 } }
+end
 
 function scenes.boxes(count)
-  local boxes = {}
+  local boxes, columns = {}, math.ceil(count / kRows)
   for i = 0, count - 1 do
-    local row, column = math.floor(i / 50), i % 50
-    boxes[i + 1] = { 106 + column * 12 + row % 3 * 2, 400 - row * 12 }
+    local row, column = math.floor(i / columns), i % columns
+    boxes[i + 1] = { kLeft + kSpacing / 2 + column * kSpacing, 400 - row * kSpacing }
   end
   return boxes
 end

@@ -35,13 +35,13 @@ end
 local function buildWorld()
   local w = scenes.world
   love.physics.setMeter(w.pixelsPerMetre)
-  local world = love.physics.newWorld(0, w.gravity, true)
+  local world = love.physics.newWorld(0, w.gravity, w.sleeping)
   local function addBox(kind, x, y, halfWidth, halfHeight)
     local body = love.physics.newBody(world, x, y, kind)
     love.physics.newFixture(body, love.physics.newRectangleShape(2 * halfWidth, 2 * halfHeight), 1)
     return body
   end
-  for _, wall in ipairs(w.container) do addBox("static", wall[1], wall[2], wall[3], wall[4]) end
+  for _, wall in ipairs(scenes.container(settings.count)) do addBox("static", wall[1], wall[2], wall[3], wall[4]) end
   local bodies = {}
   for i, box in ipairs(scenes.boxes(settings.count)) do
     bodies[i] = addBox("dynamic", box[1], box[2], w.boxHalfSide, w.boxHalfSide)
