@@ -81,15 +81,6 @@ run_player() {
     "$player" --headless --device 800x600@1 --frames "$played" "${player_options[@]}" "$peer_dir/bundle" 2>&1
 }
 
-# The milliseconds a side printed for BENCH COUNT, from its output on stdin.
-figure() {
-  sed -n "s/^$1 $2: \([0-9.]*\) ms a .*/\1/p" | head -n 1
-}
-
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 if [ -n "$screenshots" ]; then
   mkdir -p "$screenshots"
   # Both stop moving after 200 frames, so the player's last frame and the peer's show the same moment.
@@ -103,29 +94,43 @@ if [ -n "$screenshots" ]; then
 fi
 
 echo "bench/peer: $rounds pairs a size, the peer first; player $player; peer $(love --version 2>&1 | head -n 1)"
+# measure peer|player BENCH COUNT: runs that side once and prints the milliseconds it printed; the line it printed is
+# kept in $work/last-SIDE.
+measure() {
+  local side="$1" bench="$2" count="$3" out
+  out="$("run_$side" "$bench" "$count")" || true
+  grep "^$bench $count: " <<< "$out" > "$work/last-$side" || true
+  local figure
+  figure="$(sed -n 's/^[a-z]* [0-9]*: \([0-9.]*\) ms a .*/\1/p' "$work/last-$side" | head -n 1)"
+  [ -n "$figure" ] || { echo "bench/peer: the $side printed no figure:" >&2; echo "$out" >&2; exit 1; }
+  echo "$figure"
+}
+
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 report() {
   local bench="$1" count="$2" title="$3" goal="$4"
   local peer_times=() player_times=()
   for _ in $(seq "$rounds"); do
-    local out
-    out="$(run_peer "$bench" "$count")"
-    peer_times+=("$(figure "$bench" "$count" <<< "$out")")
-    [ -n "${peer_times[-1]}" ] || { echo "bench/peer: the peer printed no figure:" >&2; echo "$out" >&2; exit 1; }
-    out="$(run_player "$bench" "$count")"
-    player_times+=("$(figure "$bench" "$count" <<< "$out")")
-    [ -n "${player_times[-1]}" ] || { echo "bench/peer: the player printed no figure:" >&2; echo "$out" >&2; exit 1; }
+    peer_times+=("$(measure peer "$bench" "$count")")
+    player_times+=("$(measure player "$bench" "$count")")
   done
-  local peer_median player_median
-  peer_median="$(printf '%s\n' "${peer_times[@]}" | median)"
-  player_median="$(printf '%s\n' "${player_times[@]}" | median)"
-  awk -v title="$title" -v player="$player_median" -v peer="$peer_median" -v goal="$goal" \
-      -v players="${player_times[*]}" -v peers="${peer_times[*]}" 'BEGIN {
+  awk -v title="$title" -v goal="$goal" -v player="$(printf '%s\n' "${player_times[@]}" | median)" \
+      -v peer="$(printf '%s\n' "${peer_times[@]}" | median)" -v players="${player_times[*]}" \
+      -v peers="${peer_times[*]}" 'BEGIN {
     ratio = player / peer
     printf "%s: %.3f ms against %.3f ms (medians; player %s, peer %s): %.2fx the time", title, player, peer,
            players, peers, ratio
     if (goal != "") printf "; goal at most %.1fx: %s", goal, ratio <= goal ? "met" : "NOT met"
     printf "\n"
   }'
+  # Worlds that fell alike end alike.
+  if [ "$bench" = bodies ]; then
+    echo "  the boxes' mean height at the end: $(sed -n 's/.*mean height \([0-9.]*\).*/\1/p' "$work/last-player") pixels" \
+         "in the player, $(sed -n 's/.*mean height \([0-9.]*\).*/\1/p' "$work/last-peer") in the peer"
+  fi
 }
 for count in 1000 5000 20000; do
   report sprites "$count" "a frame of $count sprites, the player against the peer" 0.8
