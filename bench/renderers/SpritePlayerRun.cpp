@@ -1,5 +1,7 @@
 #include "SpritePlayerRun.h"
 
+#include "BenchSupport.h"
+
 #include <fcntl.h>
 #include <lua.hpp>
 #include <spawn.h>
@@ -113,11 +115,6 @@ class FrameWatch {
 };
 
 }  // namespace
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
-}
 
 int playBundleAndReport(const char* bundlePath, int fd) {
   // The options as the player's own command line gives them; the frame count only bounds the run.

@@ -28,9 +28,6 @@ inline constexpr const char* kPlayerRunChild = "--player-run-child";
 // script counts its frames in the global `frames` and the JIT's trace events in `jitEvents`.
 int playBundleAndReport(const char* bundle, int fd);
 
-// The middle value (the upper of the two middle ones); -1 for none.
-double median(std::vector<double> values);
-
 // Starts this program again as such a child over `bundle` and waits for its figures; nullopt when it failed.
 std::optional<PlayerRunFigures> runPlayerOn(const std::string& bundle);
 
