@@ -32,6 +32,11 @@ void playFrame() {
 }
 
 TEST(HeapSettings, MemoryAFrameFreesIsTakenAgainWithoutPageFaults) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizer's allocator replaces the C library's heap, ignores its settings and unmaps large blocks once
+  // they leave its quarantine: there is no heap here to test.
+  GTEST_SKIP() << "the C library's heap is replaced by the address sanitizer's allocator";
+#endif
   zrplayer::keepFrameMemory();
   playFrame();  // the first frame takes its memory from the system
   const long before = minorFaults();
