@@ -9,9 +9,6 @@
 // fresh folders), the figure a game maker's CI run pays, waits for the work the run starts included.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,14 +25,13 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ChildOfThisProgram.h"
 #include "Bundle.h"
 #include "EventScript.h"
 #include "Player.h"
 #include "ZRDeviceProfile.h"
 #include "ZRGameViewController.h"
 #include "ZRPlayerPlugins.h"
-
-extern char** environ;
 
 namespace {
 
@@ -198,55 +194,10 @@ int tourChild() {
   return player->run(&stop) == kTourFrames ? 0 : 1;
 }
 
-// A child of this program, its standard output and error going nowhere (the demo logs a line for nearly everything
-// it does), writing its answer into a pipe.
-class Child {
- public:
-  explicit Child(const char* role) {
-    if (pipe(m_pipe) != 0) std::exit(1);
-    const std::string fd = std::to_string(m_pipe[1]);
-    char* const argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(role), const_cast<char*>(fd.c_str()),
-                          nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, m_pipe[0]);
-    if (posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0) {
-      fprintf(stderr, "the benchmark cannot start a child of its own\n");
-      std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(m_pipe[1]);
-  }
-  ~Child() { close(m_pipe[0]); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  // The child's answer: what it wrote up to its first line's end (empty when it wrote none).
-  std::string answer() {
-    std::string text;
-    char c = 0;
-    while (read(m_pipe[0], &c, 1) == 1 && c != '\n') text += c;
-    return text;
-  }
-  // Waits for the end; false when the child failed. `*peakKilobytes` is its peak resident size.
-  bool finish(long* peakKilobytes = nullptr) {
-    int status = 0;
-    rusage usage{};
-    if (wait4(m_pid, &status, 0, &usage) != m_pid) return false;
-    if (peakKilobytes) *peakKilobytes = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  int m_pipe[2] = {-1, -1};
-  pid_t m_pid = -1;
-};
-
 void StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    Child child(kFirstFrameChild);
+    zrbench::ChildOfThisProgram child({kFirstFrameChild});
     const bool shown = child.answer() == "shown";
     const double seconds = secondsSince(start);
     if (!child.finish() || !shown) {
@@ -280,7 +231,7 @@ BENCHMARK(DemoFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisec
 void TourRun(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    Child child(kTourChild);
+    zrbench::ChildOfThisProgram child({kTourChild});
     if (!child.finish()) {
       fprintf(stderr, "the tour did not play to its end\n");
       std::exit(1);
@@ -303,7 +254,7 @@ void printStart() {
 }
 
 void printPeakMemory() {
-  Child child(kWholeDemoChild);
+  zrbench::ChildOfThisProgram child({kWholeDemoChild});
   std::istringstream answer(child.answer());
   long driver = 0, files = 0, memory = 0, peak = 0;
   answer >> driver >> files >> memory;

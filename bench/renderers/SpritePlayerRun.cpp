@@ -1,12 +1,10 @@
 #include "SpritePlayerRun.h"
 
 #include "BenchSupport.h"
+#include "ChildOfThisProgram.h"
 
-#include <fcntl.h>
 #include <lua.hpp>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +19,6 @@
 #include "Bundle.h"
 #include "Player.h"
 #include "PlayerOptions.h"
-
-extern char** environ;
 
 namespace zrbench {
 
@@ -145,28 +141,9 @@ int playBundleAndReport(const char* bundlePath, int fd) {
 }
 
 std::optional<PlayerRunFigures> runPlayerOn(const std::string& bundle) {
-  int channel[2];
-  if (pipe(channel) != 0) return std::nullopt;
-  const std::string fd = std::to_string(channel[1]);
-  const char* argv[] = {"/proc/self/exe", kPlayerRunChild, bundle.c_str(), fd.c_str(), nullptr};
-  // The game's log lines go nowhere; what goes wrong still reaches stderr.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, channel[0]);
-  pid_t child = -1;
-  const bool started =
-      posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(channel[1]);
-  std::string answer;
-  char buffer[256];
-  for (ssize_t got; started && (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-    answer.append(buffer, static_cast<size_t>(got));
-  close(channel[0]);
-  int status = 0;
-  if (!started || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return std::nullopt;
+  ChildOfThisProgram child({kPlayerRunChild, bundle});
+  const std::string answer = child.answer();
+  if (!child.finish()) return std::nullopt;
   PlayerRunFigures figures;
   std::istringstream fields(answer);
   fields >> figures.frameMilliseconds >> figures.medianFaults >> figures.faultsPerFrame >> figures.faultingFrames >>

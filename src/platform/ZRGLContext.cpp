@@ -205,7 +205,8 @@ void ZRGLContext::presentFrame() {
     glFlush();
   }
   if (impl.lastFrame != EGL_NO_SYNC_KHR) {
-    impl.fences.clientWaitSync(impl.display, impl.lastFrame, 0, EGL_FOREVER_KHR);
+    // After glFinish the previous frame is drawn already.
+    if (frame != EGL_NO_SYNC_KHR) impl.fences.clientWaitSync(impl.display, impl.lastFrame, 0, EGL_FOREVER_KHR);
     impl.fences.destroySync(impl.display, impl.lastFrame);
   }
   impl.lastFrame = frame;
