@@ -112,22 +112,28 @@ Steps windowFloor() {
   return steps;
 }
 
-// The player's start, timed as the floor is: the bundle and device set, the window and the engine made, until its
-// first frame (the start-up screen; the game loads behind it afterwards) has been presented.
-double playerStart(const zrplayer::BundleLayout& bundle) {
+// The player's start, timed as the floor is: the bundle and device set, the window and the engine made (start()
+// returns), until its first frame (the start-up screen; the game loads behind it afterwards) has been presented.
+struct PlayerStart {
+  double started = -1;  // start() returned
+  double shown = -1;    // the first frame presented
+};
+
+PlayerStart playerStart(const zrplayer::BundleLayout& bundle) {
+  PlayerStart times;
   const auto start = Clock::now();
   zrplayer::Player player(zrplayer::PlayerOptions(), bundle, zrplayer::EventScript());
   volatile bool shown = false;
-  double ms = -1;
   player.setFramePresentedHandler([&] {
     if (shown) return;
-    ms = msSince(start);
+    times.shown = msSince(start);
     shown = true;
   });
   std::string error;
-  if (!player.start(&error)) return -1;
+  if (!player.start(&error)) return {};
+  times.started = msSince(start);
   player.run(&shown);
-  return ms;
+  return times;
 }
 
 // ---- The frame
@@ -218,13 +224,12 @@ int main(int argc, char** argv) {
 
   // Each start is paired with a floor measured next to it, first one then the other, so both meet the same load
   // on a busy machine.
-  std::vector<double> floors, starts, shares;
+  std::vector<double> floors, starts, shares, startedShares, frameShares;
   std::array<std::vector<double>, kSteps> steps;
   for (int i = 0; i < kStarts; ++i) {
     Steps floor{};
-    double start = 0;
     if (i % 2 == 0) floor = inFreshProcess<Steps>(windowFloor);
-    start = inFreshProcess<double>([&] { return playerStart(*bundle); });
+    const PlayerStart start = inFreshProcess<PlayerStart>([&] { return playerStart(*bundle); });
     if (i % 2 == 1) floor = inFreshProcess<Steps>(windowFloor);
     double total = 0;
     for (int s = 0; s < kSteps; ++s) {
@@ -232,8 +237,12 @@ int main(int argc, char** argv) {
       total += floor[s];
     }
     floors.push_back(total);
-    starts.push_back(start);
-    if (total > 0 && start > 0) shares.push_back(start - total);
+    starts.push_back(start.shown);
+    if (total <= 0 || start.started <= 0 || start.shown <= 0) continue;
+    shares.push_back(start.shown - total);
+    // Its two parts, each beside the floor's steps it pays too.
+    startedShares.push_back(start.started - floor[kVideo] - floor[kWindow]);
+    frameShares.push_back(start.shown - start.started - floor[kShader] - floor[kPresent]);
   }
 
   zrplatform::setMainBundle(folder);
@@ -254,6 +263,12 @@ int main(int argc, char** argv) {
          share, kFirstFrameGoalMs,
          measured ? verdict(share < kFirstFrameGoalMs) : "not met: no share measured, a figure below zero is a fault "
                                                          "of the measure");
+  printf("    %.1f ms  up to its first tick, beside the floor's video, window and context (the metrics session at "
+         "launch, the engine and its scripts, the start-up screen)\n",
+         median(startedShares));
+  printf("    %.1f ms  its first frame, beside the floor's first program and present (the engine's program and the "
+         "overlay's, the start-up screen drawn, a tick of the display waited for)\n",
+         median(frameShares));
   printf("an empty game's frame, tick to present, over %d frames: %.3f ms (goal under %.1f ms: %s)\n", kFrames,
          g_frameMs, kFrameGoalMs, verdict(g_frameMs < kFrameGoalMs));
   return 0;
