@@ -1,5 +1,6 @@
 # The standard headers that most sources include, compiled once for each library and test program (a precompiled
-# header): parsing them was most of a short source's compile time.
+# header): parsing them was most of a short source's compile time. A unity build parses them once a batch, and there
+# the libraries' own precompiled headers cost more than they saved.
 set(ZR_PRECOMPILED_HEADERS <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
   <fstream> <functional> <map> <memory> <mutex> <optional> <sstream> <string> <string_view> <unordered_map>
   <utility> <vector>)
@@ -11,7 +12,16 @@ function(zr_engine_library)
   add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
   target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${ARG_NAME} PRIVATE ${ZR_PRECOMPILED_HEADERS})
+  if(NOT ZR_UNITY_BUILD)
+    target_precompile_headers(${ARG_NAME} PRIVATE ${ZR_PRECOMPILED_HEADERS})
+  endif()
+endfunction()
+
+# zr_compile_alone(<source> ...)
+# Sources of this folder that a unity build compiles on their own: their file-local names (a binding's `w_new`, a
+# screen's `kBarHeight`) repeat those of another source of the same target.
+function(zr_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # zr_add_gtest(NAME <test> SOURCES ... [DEPS ...] [SHARDS n] [COST seconds])

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "HeapSettings.h"
 #include "Screenshot.h"
 #include "ZRApplication.h"
 #include "ZRBundle.h"
@@ -88,6 +89,8 @@ bool Player::start(std::string* error) {
     *error = "cannot enter the bundle folder " + m_bundle.path + ": " + ec.message();
     return false;
   }
+  // Before the GL driver loads: its working memory stays with the process from frame to frame.
+  keepFrameMemory();
   zrplatform::setMainBundle(m_bundle.path);
   zrplatform::setCurrentDevice(m_options.device);
   // Sound opens while the GL driver loads; headless, the driver loads while the start goes on up to the first

@@ -294,13 +294,8 @@ BENCHMARK(TourRun)->UseManualTime()->Iterations(kTours)->Unit(benchmark::kMillis
 
 const char* verdict(bool met) { return met ? "met" : "not met"; }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void printStart() {
-  const double seconds = median(g_startSeconds);
+  const double seconds = zrbench::median(g_startSeconds);
   printf("start of a process to the first frame shown: %.3f s, the median of %zu starts (fastest %.3f s) (goal under "
          "%.1f s: %s)\n",
          seconds, g_startSeconds.size(), *std::min_element(g_startSeconds.begin(), g_startSeconds.end()),
@@ -347,7 +342,7 @@ int main(int argc, char** argv) {
   if (!g_tourSeconds.empty())
     printf("wall time of a headless run of the tour (%ld frames at 320x480, first launch): %.2f s, the median of %zu "
            "runs\n",
-           kTourFrames, median(g_tourSeconds), g_tourSeconds.size());
+           kTourFrames, zrbench::median(g_tourSeconds), g_tourSeconds.size());
   printPeakMemory();
   return 0;
 }

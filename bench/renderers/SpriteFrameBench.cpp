@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
   g_image = SGImage(SGUploadTexture(GL_RGBA, GL_UNSIGNED_BYTE, 16, 16, texels.data()), 16, 16,
                     SGTextureRect{0, 0, 1, 1}, 0);
 
-  benchmark::Initialize(&argc, argv);
+  // The manager's repetitions and the direct calls' run interleaved, so that a busy spell on the machine does not
+  // fall on one side of a pair alone.
+  if (!zrbench::initializeInterleaved(argc, argv)) return 1;
   std::vector<zrbench::Comparison> comparisons;
   for (int count : kCounts) {
     std::string manager = "SpritesThroughManager/" + std::to_string(count);

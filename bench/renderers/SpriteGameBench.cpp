@@ -1,12 +1,15 @@
 // Frames of moving, rotating 32 × 32 textured sprites at 800 × 600 drawn the way the player draws a game: the
 // engine script sets each sprite's x, y and angle through the `scenegraph` module in its update, renders its scene
-// (computation, then the ES 2.0 render manager), and the frame is finished as the off-screen view finishes it.
+// (computation, then the ES 2.0 render manager), and the frame is finished before the next begins, so that its time
+// holds all of its drawing, as the figures kept below were taken.
 // Beside it, a baseline written here draws the same frame with the fewest GL calls: one buffer streamed per frame
 // and one draw per texture. Printed: each count against the baseline, the script's port sets for 10,000 sprites,
 // and the 5,000-sprite frame against the same frame measured before the manager streamed its vertices; each frame
 // also reports its page faults (the heap handed back and taken again) and the main thread's processor time in the
 // sets and in the scene's render. A level is timed once it has settled: the JIT has compiled nothing for some
-// frames in a row.
+// frames in a row. The same game is also played as a bundle by the headless player in processes of their own
+// (SpritePlayerRun.h), whose frames (the driver drawing one while the next is computed) and page faults are printed
+// beside this program's.
 #include <FreeImage.h>
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -16,6 +19,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +33,7 @@
 #include "SGRenderManagerES2.h"
 #include "SGRendererSwitch.h"
 #include "SGTextureUpload.h"
+#include "SpritePlayerRun.h"
 
 namespace {
 
@@ -182,6 +189,25 @@ function probeSets(frames)
 end
 )lua";
 
+// What makes the script above a game bundle the player plays: the game's size, its scene built when the game
+// loads (`spriteCount` sprites of `textureCount` images, set before it) and drawn by its update, the frames counted.
+const char* const kBundleGame = R"lua(
+game = { attributes = { displaySize = { width = { value = 800 }, height = { value = 600 } } } }
+imageFolder = "."
+benchClock = os.clock
+frames = 0
+
+function loadProject(path) end
+function loadInitialScene() build(spriteCount, textureCount) end
+function play() end
+
+local drawFrame = update
+function update(dt)
+  drawFrame(dt)
+  frames = frames + 1
+end
+)lua";
+
 // The main thread's processor time, in seconds: what its own work costs, whatever else the machine runs.
 double threadSeconds() {
   timespec now{};
@@ -219,6 +245,26 @@ bool writeSpriteImage(const std::string& path, int index) {
   return saved;
 }
 
+// The kTextures sprite images, "sprite1.png" on, in `folder`; ends the program when they cannot be written.
+void writeSpriteImages(const std::filesystem::path& folder) {
+  for (int t = 1; t <= kTextures; ++t) {
+    if (!writeSpriteImage((folder / ("sprite" + std::to_string(t) + ".png")).string(), t)) {
+      fprintf(stderr, "cannot write the sprite images\n");
+      std::exit(1);
+    }
+  }
+}
+
+// A bundle of the sprite game with `count` sprites, for the player to play.
+void writeSpriteBundle(const std::filesystem::path& folder, int count) {
+  std::ofstream(folder / "Info.plist")
+      << "<plist><dict><key>CFBundleIdentifier</key><string>bench.sprites</string></dict></plist>";
+  std::ofstream(folder / "engine.lua") << "spriteCount, textureCount = " << count << ", " << kTextures << "\n"
+                                       << kEngineScript << kBundleGame;
+  std::ofstream(folder / "sprites.gameproj");
+  writeSpriteImages(folder);
+}
+
 // The GL state the player's view sets before the first frame.
 void prepareView() {
   glDisable(GL_CULL_FACE);
@@ -235,12 +281,7 @@ class Game {
     lua_register(L, "benchFinish", benchFinish);
     lua_pushstring(L, m_images.path().c_str());
     lua_setglobal(L, "imageFolder");
-    for (int t = 1; t <= kTextures; ++t) {
-      if (!writeSpriteImage((m_images.path() / ("sprite" + std::to_string(t) + ".png")).string(), t)) {
-        fprintf(stderr, "cannot write the sprite images\n");
-        std::exit(1);
-      }
-    }
+    writeSpriteImages(m_images.path());
   }
   void build(int count) {
     m_engine.run("build(" + std::to_string(count) + ", " + std::to_string(kTextures) + ")");
@@ -498,9 +539,56 @@ void FewestGLCalls(benchmark::State& state, int count) {
   baseline.restore();
 }
 
+// Per sprite count, the bundle the player plays and the figures of each process that played it.
+std::map<int, zrbench::TempFolder> g_bundles;
+std::map<int, std::vector<zrbench::PlayerRunFigures>> g_playerRuns;
+
+// One process playing the bundle of `count` sprites; its time is the median frame it showed.
+void PlayedByThePlayer(benchmark::State& state, int count) {
+  for (auto _ : state) {
+    const auto figures = zrbench::runPlayerOn(g_bundles.at(count).path().string());
+    if (!figures) {
+      state.SkipWithError("the player did not play the sprite bundle to its timed frames");
+      return;
+    }
+    state.SetIterationTime(figures->frameMilliseconds / 1000.0);
+    state.counters["faults/frame"] = figures->faultsPerFrame;
+    state.counters["peak MB"] = figures->peakMegabytes;
+    g_playerRuns[count].push_back(*figures);
+  }
+}
+
+// The player's frames of each count, next to this program's own frame of the same sprites.
+void printPlayerRuns(const zrbench::PeerReporter& reporter) {
+  for (const auto& [count, runs] : g_playerRuns) {
+    std::vector<double> frames, medianFaults, peaks;
+    double faults = 0;
+    long faultingFrames = 0, timedFrames = 0;
+    for (const zrbench::PlayerRunFigures& run : runs) {
+      frames.push_back(run.frameMilliseconds);
+      medianFaults.push_back(run.medianFaults);
+      peaks.push_back(run.peakMegabytes);
+      faults += run.faultsPerFrame * static_cast<double>(run.frames);
+      faultingFrames += run.faultingFrames;
+      timedFrames += run.frames;
+    }
+    const double own = reporter.nanosecondsPerCall("SpritesThroughThePlayer/" + std::to_string(count)) / 1e6;
+    const double faultsInMedianFrame = zrbench::median(medianFaults);
+    printf("a frame of %d sprites played by the headless player (started as zrplayer --headless --device 800x600@1 "
+           "starts): %.2f ms from one frame shown to the next, the median of %zu processes (this program's own frame "
+           "of the same sprites: %.2f ms); page faults: %.0f in the median steady frame, %.2f a frame on average, %ld "
+           "of %ld frames took any; peak memory %.1f MB; goal: no page fault in a steady frame: %s\n",
+           count, zrbench::median(frames), runs.size(), own, faultsInMedianFrame,
+           faults / static_cast<double>(timedFrames), faultingFrames, timedFrames, zrbench::median(peaks),
+           faultsInMedianFrame == 0 ? "met" : "NOT met");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], zrbench::kPlayerRunChild) == 0)
+    return zrbench::playBundleAndReport(argv[2], atoi(argv[3]));
   auto context = zrbench::makeBenchContext(kWidth, kHeight);
   if (!context) return 1;
   ZRShouldUseGLES2 = true;
@@ -518,6 +606,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark(baseline.c_str(), FewestGLCalls, count)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->DisplayAggregatesOnly(true);
+    writeSpriteBundle(g_bundles[count].path(), count);
+    const std::string played = "SpritesPlayedByThePlayer/" + std::to_string(count);
+    benchmark::RegisterBenchmark(played.c_str(), PlayedByThePlayer, count)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     comparisons.push_back({player, baseline,
                            "a frame of " + std::to_string(count) + " sprites through the player against the fewest "
                            "GL calls", kBaselineGoal, "at most 1.2x"});
@@ -529,6 +621,7 @@ int main(int argc, char** argv) {
   zrbench::PeerReporter reporter(std::move(comparisons));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printComparisons();
+  printPlayerRuns(reporter);
   for (int count : kCounts) {
     const double player = reporter.nanosecondsPerCall("SpritesThroughThePlayer/" + std::to_string(count)) / 1e6;
     const double baseline = reporter.nanosecondsPerCall("SpritesByFewestGLCalls/" + std::to_string(count)) / 1e6;

@@ -78,4 +78,9 @@ void repeatFastest(benchmark::internal::Benchmark* benchmark) {
   });
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
 }  // namespace zrbench

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ZREngine.h"
 
@@ -51,5 +52,8 @@ void repeat(benchmark::internal::Benchmark* benchmark);
 // The same, compared by the fastest repetition: for costs of some nanoseconds, which a busy spell on the machine
 // shifts even in the median.
 void repeatFastest(benchmark::internal::Benchmark* benchmark);
+
+// The middle value (the upper of the two middle ones); -1 for none.
+double median(std::vector<double> values);
 
 }  // namespace zrbench

@@ -15,31 +15,10 @@ using PlistPtr = std::unique_ptr<void, void (*)(plist_t)>;
 
 PlistPtr owned(plist_t node) { return PlistPtr(node, plist_free); }
 
-// Calls `member` with each key and value of a dictionary node, in order, while it answers true; false when the
-// node is no dictionary or a call answered false.
-template <class Member>
-bool forEachMember(plist_t dict, Member member) {
-  if (plist_get_node_type(dict) != PLIST_DICT) return false;
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(dict, &it);
-  bool ok = true;
-  for (;;) {
-    char* key = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(dict, it, &key, &value);
-    if (!key) break;
-    ok = member(std::string(key), value);
-    free(key);
-    if (!ok) break;
-  }
-  free(it);
-  return ok;
-}
-
 // The texts of a dictionary node; nothing when any value is not a text.
 std::optional<ZRFeedEntry> entryFrom(plist_t dict) {
   ZRFeedEntry entry;
-  const bool ok = forEachMember(dict, [&](const std::string& key, plist_t value) {
+  const bool ok = zrplatform::forEachDictionaryMember(dict, [&](const std::string& key, plist_t value) {
     if (plist_get_node_type(value) != PLIST_STRING) return false;
     auto text = zrplatform::propertyListText(value);
     if (!text) return false;
@@ -97,7 +76,7 @@ std::optional<ZRFeed> feedFromPropertyList(const std::string& bytes) {
   zrplatform::PropertyListTree root = zrplatform::parsePropertyListTree(bytes);
   if (!root) return std::nullopt;
   ZRFeed feed;
-  const bool ok = forEachMember(root.get(), [&](const std::string& key, plist_t value) {
+  const bool ok = zrplatform::forEachDictionaryMember(root.get(), [&](const std::string& key, plist_t value) {
     if (plist_get_node_type(value) == PLIST_STRING) {
       auto text = zrplatform::propertyListText(value);
       if (!text) return false;

@@ -44,6 +44,22 @@ struct FramebufferCalls {
   }
 };
 
+// The fence entry points of EGL_KHR_fence_sync, when the display offers them.
+struct FenceCalls {
+  PFNEGLCREATESYNCKHRPROC createSync = nullptr;
+  PFNEGLCLIENTWAITSYNCKHRPROC clientWaitSync = nullptr;
+  PFNEGLDESTROYSYNCKHRPROC destroySync = nullptr;
+
+  void load(EGLDisplay display) {
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (!extensions || !strstr(extensions, "EGL_KHR_fence_sync")) return;
+    createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+    destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    if (!clientWaitSync || !destroySync) createSync = nullptr;
+  }
+};
+
 constexpr GLenum kRGBA8 = 0x8058;  // GL_RGBA8_OES, offered by Mesa to both ES versions
 
 // The surfaceless display, initialised once and kept for the process: terminating it would end every context
@@ -112,11 +128,14 @@ struct ZRGLContext::Impl {
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
   FramebufferCalls fbo{};
+  FenceCalls fences{};
   GLuint framebuffer = 0;
   GLuint colorbuffer = 0;
+  EGLSyncKHR lastFrame = EGL_NO_SYNC_KHR;  // placed after the last frame presented
 
   ~Impl() {
     if (context == EGL_NO_CONTEXT) return;
+    if (lastFrame != EGL_NO_SYNC_KHR) fences.destroySync(display, lastFrame);
     if (framebuffer && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
       fbo.deleteFramebuffers(1, &framebuffer);
       fbo.deleteRenderbuffers(1, &colorbuffer);
@@ -171,6 +190,7 @@ std::unique_ptr<ZRGLContext> ZRGLContext::create(int esVersion, int width, int h
     return nullptr;
   }
   if (!impl->makeFramebuffer(width, height, error)) return nullptr;
+  impl->fences.load(impl->display);
   return std::unique_ptr<ZRGLContext>(new ZRGLContext(std::move(impl), esVersion, width, height));
 }
 
@@ -198,6 +218,22 @@ bool ZRGLContext::resize(int width, int height) {
   m_width = width;
   m_height = height;
   return true;
+}
+
+void ZRGLContext::presentFrame() {
+  Impl& impl = *m_impl;
+  const EGLSyncKHR frame = impl.fences.createSync ? impl.fences.createSync(impl.display, EGL_SYNC_FENCE_KHR, nullptr)
+                                                  : EGL_NO_SYNC_KHR;
+  if (frame == EGL_NO_SYNC_KHR) {
+    glFinish();
+  } else {
+    glFlush();
+  }
+  if (impl.lastFrame != EGL_NO_SYNC_KHR) {
+    impl.fences.clientWaitSync(impl.display, impl.lastFrame, 0, EGL_FOREVER_KHR);
+    impl.fences.destroySync(impl.display, impl.lastFrame);
+  }
+  impl.lastFrame = frame;
 }
 
 std::vector<uint8_t> ZRGLContext::readPixels() const {

@@ -33,6 +33,10 @@ class ZRGLContext {
   int height() const { return m_height; }
   // The framebuffer's pixels as RGBA bytes, row 0 first (the bottom row, as GL counts rows).
   std::vector<uint8_t> readPixels() const;
+  // Ends a frame as a swap would: hands what was drawn to the driver and returns once the frame before it has been
+  // drawn, so the caller computes the next frame while the driver draws this one, and never more than one frame
+  // waits behind it. A driver without fences is waited for at once. Pixels read back are always the finished ones.
+  void presentFrame();
 
  private:
   struct Impl;

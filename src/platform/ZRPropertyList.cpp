@@ -26,6 +26,28 @@ std::optional<std::string> propertyListText(void* node) {
   return text;
 }
 
+bool forEachDictionaryMember(void* dict, const std::function<bool(const std::string& key, void* value)>& member) {
+  if (!dict || plist_get_node_type(dict) != PLIST_DICT) return false;
+  plist_dict_iter it = nullptr;
+  plist_dict_new_iter(dict, &it);
+  bool ok = true;
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(dict, it, &key, &value);
+    if (!value) {
+      free(key);
+      break;
+    }
+    const std::string text = key ? key : "";
+    free(key);
+    ok = member(text, value);
+    if (!ok) break;
+  }
+  free(it);
+  return ok;
+}
+
 void PropertyListTreeFree::operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 
 namespace {
@@ -55,29 +77,18 @@ void eachNode(plist_t root, Visit visit) {
   }
 }
 
-// A dictionary's keys, in order, and the last value each is given. Its keys hold no zero byte (checked before the
-// tree was built), so libplist's key accessor is safe here.
+// A dictionary's keys, in order, and the last value each is given.
 std::vector<std::pair<std::string, plist_t>> lastValues(plist_t dict, bool* repeated) {
   std::vector<std::pair<std::string, plist_t>> members;
   std::map<std::string, size_t> position;
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(dict, &it);
-  for (;;) {
-    char* key = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(dict, it, &key, &value);
-    if (!value) {
-      free(key);
-      break;
-    }
-    auto [found, added] = position.emplace(key ? key : "", members.size());
+  forEachDictionaryMember(dict, [&](const std::string& key, void* value) {
+    auto [found, added] = position.emplace(key, members.size());
     if (added)
       members.emplace_back(found->first, value);
     else
       members[found->second].second = value, *repeated = true;
-    free(key);
-  }
-  free(it);
+    return true;
+  });
   return members;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,11 @@ namespace zrplatform {
 // The text of a libplist string node, or nothing when it holds a zero byte: such a text cannot be handed on as a
 // C string without changing it (and libplist's own copying call aborts on it). `node` is a plist_t.
 std::optional<std::string> propertyListText(void* node);
+
+// Calls `member` with each key and value of a dictionary node (a plist_t), in order, while it answers true; false
+// when the node is no dictionary or a call answered false. Trees from `parsePropertyListTree` hold no key with a
+// zero byte, so every key reaches `member` whole.
+bool forEachDictionaryMember(void* dict, const std::function<bool(const std::string& key, void* value)>& member);
 
 struct PropertyListTreeFree {
   void operator()(void* node) const;

@@ -89,30 +89,14 @@ bool endsWith(const std::string& text, const std::string& end) {
 bool readPendingDict(plist_t root, const std::string& playerID, ZRPendingReports* reports) {
   if (!root || plist_get_node_type(root) != PLIST_DICT) return false;
   const std::string scoresKey = playerID + ":Scores", achievementsKey = playerID + ":Cheese";
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(root, &it);
-  bool valid = true;
-  for (;;) {
-    char* rawKey = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(root, it, &rawKey, &value);
-    if (!value) {
-      free(rawKey);
-      break;
-    }
-    const std::string key = rawKey ? rawKey : "";
-    free(rawKey);
+  return zrplatform::forEachDictionaryMember(root, [&](const std::string& key, plist_t value) {
     if (endsWith(key, ":Scores"))
-      valid = readArray<ZRGameScore>(value, readScore, reports && key == scoresKey ? &reports->scores : nullptr);
-    else if (endsWith(key, ":Cheese"))
-      valid = readArray<ZRGameAchievement>(value, readAchievement,
-                                           reports && key == achievementsKey ? &reports->achievements : nullptr);
-    else
-      valid = false;
-    if (!valid) break;
-  }
-  free(it);
-  return valid;
+      return readArray<ZRGameScore>(value, readScore, reports && key == scoresKey ? &reports->scores : nullptr);
+    if (endsWith(key, ":Cheese"))
+      return readArray<ZRGameAchievement>(value, readAchievement,
+                                          reports && key == achievementsKey ? &reports->achievements : nullptr);
+    return false;
+  });
 }
 
 PlistPtr scoresArray(const std::vector<ZRGameScore>& scores) {

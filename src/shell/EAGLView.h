@@ -44,7 +44,8 @@ class EAGLView {
   int backingHeight() const { return m_backingHeight; }
   // Called with each frame drawn, just before it is shown (a window's frame cannot be read once swapped).
   void setWillPresentHandler(std::function<void()> handler) { m_willPresent = std::move(handler); }
-  // Called with each frame once it is shown (off-screen: once the driver has finished drawing it).
+  // Called with each frame once it is presented (off-screen: once it is handed to the driver, which may still be
+  // drawing it; the frame before it is drawn).
   void setDidPresentHandler(std::function<void()> handler) { m_didPresent = std::move(handler); }
   GLSurface& surface() { return *m_surface; }
   const GLSurface& surface() const { return *m_surface; }

@@ -32,9 +32,9 @@ class OffscreenSurface : public GLSurface {
     return *status == GL_FRAMEBUFFER_COMPLETE;
   }
   void bindFramebuffer() override { m_context->makeCurrent(); }
-  // Nothing is shown, but the frame is finished as a swap would finish it: a software driver otherwise queues
-  // frame after frame of draws (and their uploaded vertices) until something reads the pixels.
-  void present() override { glFinish(); }
+  // Nothing is shown, but the frame ends as a swap would end it: the driver draws it while the next one is computed,
+  // and draws never pile up frame after frame behind the caller.
+  void present() override { m_context->presentFrame(); }
   std::string description() const override {
     return "an off-screen " + std::to_string(m_context->width()) + "x" + std::to_string(m_context->height()) +
            " OpenGL ES 2.0 framebuffer";
