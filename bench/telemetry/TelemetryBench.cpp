@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
   printf("tagEvent that stages and starts an upload: %.1f µs median (goal under %.0f µs: %s)\n", startingUpload,
          kTagGoalMicroseconds, verdict(startingUpload < kTagGoalMicroseconds));
   if (startingUpload >= kTagGoalMicroseconds && !g_uploadStart.empty())
-    printf("  not met by design: the batch is staged and committed on the main thread before the tag returns, so that "
+    printf("  not met by design: the tag's record is committed on its own, so that a staging that fails never takes "
+           "it along, and the batch is then staged and committed on the main thread before the tag returns, so that "
            "a send holds what was stored when it began (a reopen right after deletes the close record it sends) and "
            "every reader of the store finds it staged: staging and starting the send take %.1f µs here (an upload "
            "started over a stored record, median), the tag's own record %.1f µs (as during a send)\n",

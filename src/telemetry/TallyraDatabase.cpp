@@ -28,8 +28,6 @@ constexpr SavepointSql kOpenSession{"SAVEPOINT open_session", "RELEASE SAVEPOINT
 constexpr SavepointSql kSetOpt{"SAVEPOINT set_opt", "RELEASE SAVEPOINT set_opt", "ROLLBACK TO SAVEPOINT set_opt"};
 constexpr SavepointSql kStageUpload{"SAVEPOINT stage_upload", "RELEASE SAVEPOINT stage_upload",
                                     "ROLLBACK TO SAVEPOINT stage_upload"};
-constexpr SavepointSql kTagEvent{"SAVEPOINT tag_event", "RELEASE SAVEPOINT tag_event",
-                                 "ROLLBACK TO SAVEPOINT tag_event"};
 constexpr SavepointSql kIncrementUploadNumber{"SAVEPOINT increment_upload_number",
                                               "RELEASE SAVEPOINT increment_upload_number",
                                               "ROLLBACK TO SAVEPOINT increment_upload_number"};
@@ -51,8 +49,6 @@ const SavepointSql& savepointSql(TallyraDatabase::Savepoint name) {
       return kOpenSession;
     case TallyraDatabase::Savepoint::SetOpt:
       return kSetOpt;
-    case TallyraDatabase::Savepoint::TagEvent:
-      return kTagEvent;
     case TallyraDatabase::Savepoint::StageUpload:
       break;
   }

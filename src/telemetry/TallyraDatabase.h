@@ -36,7 +36,7 @@ class TallyraDatabase {
   };
 
   // The savepoints callers set around several store calls; the store sets its own inside them.
-  enum class Savepoint { OpenSession, SetOpt, StageUpload, TagEvent };
+  enum class Savepoint { OpenSession, SetOpt, StageUpload };
   struct SavepointSql {
     const char* begin;
     const char* release;

@@ -137,22 +137,17 @@ void TallyraSession::tagEvent(const std::string& name, const Attributes* attribu
                               const Attributes* reportAttributes) {
   if (!m_isSessionOpen) return logMessage("Cannot tag an event because the session is not open.");
   if (name.empty()) return logMessage("Event tagged without a name. Skipping.");
-  TallyraDatabase& store = m_services.store;
-  // A tag that starts an upload stores its record and stages the batch in one transaction: one commit, which lands
-  // before the send starts (the record stays stored when the staging fails).
-  const bool starts = m_services.uploader.hasCollector() && !m_services.uploader.isUploading();
-  if (starts) store.beginTransaction(Savepoint::TagEvent);
-  if (store.addEventWithBlobString(eventRecord(m_services.newUUID(), m_applicationKey, m_sessionUUID, name,
-                                               m_services.now(), customDimensions(), attributes, reportAttributes))) {
+  // The record is committed on its own before any staging: a staging that fails or is rolled back never takes it
+  // along.
+  if (m_services.store.addEventWithBlobString(eventRecord(m_services.newUUID(), m_applicationKey, m_sessionUUID, name,
+                                                          m_services.now(), customDimensions(), attributes,
+                                                          reportAttributes))) {
     addFlowEventWithName(name, 'e');
     logMessage("Tagged event: " + name);
   } else {
     logMessage("Failed to tag event.");
   }
-  if (!starts) return upload();
-  const bool staged = stage();
-  store.releaseTransaction(Savepoint::TagEvent);
-  if (staged) m_services.uploader.uploaderThreadwithApplicationKey(m_applicationKey);
+  upload();
 }
 
 void TallyraSession::tagScreen(const std::string& name) {
