@@ -10,6 +10,7 @@
 #include "ZRBundle.h"
 #include "ZRClock.h"
 #include "ZRDeviceProfile.h"
+#include "ZRGLContext.h"
 #include "ZRGameViewController.h"
 #include "ZRLog.h"
 #include "ZROpenAL.h"
@@ -92,8 +93,10 @@ bool Player::start(std::string* error) {
   keepFrameMemory();
   zrplatform::setMainBundle(m_bundle.path);
   zrplatform::setCurrentDevice(m_options.device);
-  // Sound opens while the GL driver loads.
+  // Sound opens while the GL driver loads; headless, the driver loads while the start goes on up to the first
+  // context.
   zrplatform::openOpenALSoon();
+  if (m_options.headless || !hasDisplay()) zrplatform::loadOffscreenDriverSoon();
   zrplatform::sharedApplication().reset();
 
   zrshell::ZRAppDelegateServices services;

@@ -1,7 +1,11 @@
 // The object system's native NativeInstanceOf and NativeNotifyObserversOfChange against the same logic written in
-// plain Lua, called from a script loop in the same run, with LuaJIT's compiler off (the interpreter) and on.
+// plain Lua, called from a script loop in the same run, with LuaJIT's compiler off (the interpreter) and on. An
+// empty C function called from the same loop measures what any call into C costs there, which a comparison that
+// misses its goal prints beside the plain Lua's, with one table read made through the API.
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,39 @@ void callInLoop(benchmark::State& state, const std::string& function, const std:
                          kCallsPerIteration);
 }
 
+int emptyNative(lua_State*) { return 0; }
+
+// One table read through the API, as the native functions make theirs.
+int apiFieldRead(lua_State* L) {
+  lua_settop(L, 2);
+  lua_rawget(L, 1);
+  return 1;
+}
+
+// Why a native function missed its goal: the call into C alone, measured in the same loop, beside the plain Lua.
+void printWhyNotMet(const zrbench::PeerReporter& reporter) {
+  for (const Case& c : kCases) {
+    for (const auto& [mode, setup] : kModes) {
+      const double native = reporter.nanosecondsPerCall(c.name + "/native/" + mode);
+      const double plain = reporter.nanosecondsPerCall(c.name + "/lua/" + mode);
+      const double call = reporter.nanosecondsPerCall(std::string("EmptyCFunction/") + mode);
+      if (native < 0 || plain <= 0 || call < 0 || native <= plain) continue;
+      const bool jit = std::string(mode) == "jit";
+      const double read = reporter.nanosecondsPerCall(std::string("ApiFieldRead/") + mode) - call;
+      if (jit)
+        printf("  %s (%s, jit) not met by design: a native function is a C function called through the Lua API, which "
+               "LuaJIT does not compile (the loop runs in the interpreter) while it compiles the plain Lua into the "
+               "loop: an empty one costs %.1f ns a call from the same loop, the plain Lua %.1f ns in all\n",
+               c.native.c_str(), c.name.c_str(), call, plain);
+      else
+        printf("  %s (%s, interpreter) not met by design: a native function reaches every value through the Lua "
+               "API, %.1f ns a table read here beyond the call into C (%.1f ns), where the interpreter reads them in "
+               "its own code: the plain Lua takes %.1f ns in all\n",
+               c.native.c_str(), c.name.c_str(), read, call, plain);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,11 +151,22 @@ int main(int argc, char** argv) {
                              1.0, "faster than plain Lua"});
     }
   }
+  for (const auto& [mode, setup] : kModes) {
+    benchmark::RegisterBenchmark((std::string("EmptyCFunction/") + mode).c_str(), callInLoop,
+                                 std::string("emptyNative"), std::string("nil, nil"), std::string(setup))
+        ->Apply(zrbench::repeat);
+    benchmark::RegisterBenchmark((std::string("ApiFieldRead/") + mode).c_str(), callInLoop,
+                                 std::string("apiFieldRead"), std::string("chained, '_prototype'"),
+                                 std::string(setup))
+        ->Apply(zrbench::repeat);
+  }
   benchmark::Initialize(&argc, argv);
-  engine();
+  lua_register(engine().L(), "emptyNative", emptyNative);
+  lua_register(engine().L(), "apiFieldRead", apiFieldRead);
   zrbench::PeerReporter reporter(std::move(comparisons));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printComparisons();
+  printWhyNotMet(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -4,8 +4,9 @@
 //
 // A fresh process pays for setting up SDL, the X connection and the GL driver (Mesa's llvmpipe loads and
 // initialises LLVM, compiles the first shader program and rasterises the first frame on the processor); any
-// program that shows an OpenGL ES 2.0 frame in a window pays the same. That floor is measured on its own, in fresh
-// processes alternating with the player's starts, and the player's share is what its start takes beyond it.
+// program that shows an OpenGL ES 2.0 frame in a window pays the same. That floor is measured on its own, and the
+// player's share is what its start takes beyond it: both are timed alike, in processes forked from the same parent,
+// from the child's first instruction to its first frame presented, in pairs whose order alternates.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -39,7 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 600;
-constexpr int kStarts = 5;  // fresh processes of each kind; their medians are printed
+constexpr int kStarts = 7;  // fresh processes of each kind; their medians are printed
 constexpr double kFrameGoalMs = 0.5;
 constexpr double kFirstFrameGoalMs = 150;
 constexpr int kWidth = 640, kHeight = 960;  // the default device, 320x480 points at scale 2
@@ -111,16 +112,28 @@ Steps windowFloor() {
   return steps;
 }
 
-// The player's start: the bundle and device set, the window and the engine made, the game loaded and its first
-// frame presented.
-double playerStart(const zrplayer::BundleLayout& bundle) {
-  zrplayer::PlayerOptions options;
-  options.frames = 1;
+// The player's start, timed as the floor is: the bundle and device set, the window and the engine made (start()
+// returns), until its first frame (the start-up screen; the game loads behind it afterwards) has been presented.
+struct PlayerStart {
+  double started = -1;  // start() returned
+  double shown = -1;    // the first frame presented
+};
+
+PlayerStart playerStart(const zrplayer::BundleLayout& bundle) {
+  PlayerStart times;
   const auto start = Clock::now();
-  zrplayer::Player player(options, bundle, zrplayer::EventScript());
+  zrplayer::Player player(zrplayer::PlayerOptions(), bundle, zrplayer::EventScript());
+  volatile bool shown = false;
+  player.setFramePresentedHandler([&] {
+    if (shown) return;
+    times.shown = msSince(start);
+    shown = true;
+  });
   std::string error;
-  if (!player.start(&error)) return -1;
-  return msSince(start);
+  if (!player.start(&error)) return {};
+  times.started = msSince(start);
+  player.run(&shown);
+  return times;
 }
 
 // ---- The frame
@@ -209,19 +222,27 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", xvfb->display().c_str(), 1);
   }
 
-  // Each start is paired with a floor measured just before it, so both meet the same load on a busy machine.
-  std::vector<double> floors, starts, shares;
+  // Each start is paired with a floor measured next to it, first one then the other, so both meet the same load
+  // on a busy machine.
+  std::vector<double> floors, starts, shares, startedShares, frameShares;
   std::array<std::vector<double>, kSteps> steps;
   for (int i = 0; i < kStarts; ++i) {
-    const Steps floor = inFreshProcess<Steps>(windowFloor);
+    Steps floor{};
+    if (i % 2 == 0) floor = inFreshProcess<Steps>(windowFloor);
+    const PlayerStart start = inFreshProcess<PlayerStart>([&] { return playerStart(*bundle); });
+    if (i % 2 == 1) floor = inFreshProcess<Steps>(windowFloor);
     double total = 0;
     for (int s = 0; s < kSteps; ++s) {
       steps[s].push_back(floor[s]);
       total += floor[s];
     }
     floors.push_back(total);
-    starts.push_back(inFreshProcess<double>([&] { return playerStart(*bundle); }));
-    if (total > 0 && starts.back() > 0) shares.push_back(starts.back() - total);
+    starts.push_back(start.shown);
+    if (total <= 0 || start.started <= 0 || start.shown <= 0) continue;
+    shares.push_back(start.shown - total);
+    // Its two parts, each beside the floor's steps it pays too.
+    startedShares.push_back(start.started - floor[kVideo] - floor[kWindow]);
+    frameShares.push_back(start.shown - start.started - floor[kShader] - floor[kPresent]);
   }
 
   zrplatform::setMainBundle(folder);
@@ -234,10 +255,20 @@ int main(int argc, char** argv) {
          kStarts, start);
   printf("  of which the set-up any ES 2.0 window pays on this machine, measured alone: %.1f ms\n", floor);
   for (int s = 0; s < kSteps; ++s) printf("    %.1f ms  %s\n", median(steps[s]), kStepNames[s]);
-  printf("  the player's own share (the engine, the game's load, its first update; median of the pairs' "
-         "differences): %.1f ms (goal under %.0f ms: "
-         "%s)\n",
-         share, kFirstFrameGoalMs, verdict(!shares.empty() && share < kFirstFrameGoalMs));
+  // The player's first frame pays every step of the floor and more, so a share below zero is a fault of the
+  // measure (the two sides were not timed alike), never a result.
+  const bool measured = !shares.empty() && share >= 0;
+  printf("  the player's own share (the engine and the start-up screen's first frame; the median of the pairs' "
+         "differences): %.1f ms (goal under %.0f ms: %s)\n",
+         share, kFirstFrameGoalMs,
+         measured ? verdict(share < kFirstFrameGoalMs) : "not met: no share measured, a figure below zero is a fault "
+                                                         "of the measure");
+  printf("    %.1f ms  up to its first tick, beside the floor's video, window and context (the metrics session at "
+         "launch, the engine and its scripts, the start-up screen)\n",
+         median(startedShares));
+  printf("    %.1f ms  its first frame, beside the floor's first program and present (the engine's program and the "
+         "overlay's, the start-up screen drawn, a tick of the display waited for)\n",
+         median(frameShares));
   printf("an empty game's frame, tick to present, over %d frames: %.3f ms (goal under %.1f ms: %s)\n", kFrames,
          g_frameMs, kFrameGoalMs, verdict(g_frameMs < kFrameGoalMs));
   return 0;

@@ -1,7 +1,7 @@
 // The metrics on the main thread: the time of one tagEvent (its record stored, the upload it asks for skipped
-// because a send is under way, or started when none is), and the longest main-loop tick while a batch of 1000
-// events is sent to a slow loopback collector. Goals: a tagged event under 50 µs median; no tick during an upload
-// over 2 ms.
+// because a send is under way, or started when none is), of one upload started over a stored record, and the
+// longest main-loop tick while a batch of 1000 events is sent to a slow loopback collector. Goals: a tagged event
+// under 50 µs median; no tick during an upload over 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,7 +72,7 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::vector<double> g_tagWhileSending, g_tagStartingUpload;
+std::vector<double> g_tagWhileSending, g_tagStartingUpload, g_uploadStart;
 double g_stagingMilliseconds = 0, g_longestTickMilliseconds = 0, g_sendSeconds = 0;
 
 void TagEventWhileASendIsUnderWay(benchmark::State& state) {
@@ -94,6 +94,20 @@ void TagEventStartingAnUpload(benchmark::State& state) {
   }
 }
 BENCHMARK(TagEventStartingAnUpload)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// The share of such a tag that is not its own record: staging the stored record and starting the send.
+void UploadStartedOverAStoredRecord(benchmark::State& state) {
+  Rig rig(0);
+  for (auto _ : state) {
+    rig.store.addEventWithBlobString(R"({"dt":"e","n":"stored"})");
+    const auto start = Clock::now();
+    rig.session.upload();
+    g_uploadStart.push_back(microsecondsSince(start));
+    state.SetIterationTime(g_uploadStart.back() / 1e6);
+    rig.waitForUpload();
+  }
+}
+BENCHMARK(UploadStartedOverAStoredRecord)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Each tick of the main loop tags one event, as a game would, and drains the main queue; the tick that handles the
 // collector's answer ends the measure (a tag after it would start the next upload).
@@ -135,6 +149,13 @@ int main(int argc, char** argv) {
          verdict(whileSending < kTagGoalMicroseconds));
   printf("tagEvent that stages and starts an upload: %.1f µs median (goal under %.0f µs: %s)\n", startingUpload,
          kTagGoalMicroseconds, verdict(startingUpload < kTagGoalMicroseconds));
+  if (startingUpload >= kTagGoalMicroseconds && !g_uploadStart.empty())
+    printf("  not met by design: the tag's record is committed on its own, so that a staging that fails never takes "
+           "it along, and the batch is then staged and committed on the main thread before the tag returns, so that "
+           "a send holds what was stored when it began (a reopen right after deletes the close record it sends) and "
+           "every reader of the store finds it staged: staging and starting the send take %.1f µs here (an upload "
+           "started over a stored record, median), the tag's own record %.1f µs (as during a send)\n",
+           median(g_uploadStart), whileSending);
   printf(
       "upload of %d events to a collector answering after 0.2 s: staging %.2f ms on the main thread, longest "
       "main-loop tick while sending %.2f ms (goal under %.0f ms: %s), %.2f s until answered\n",

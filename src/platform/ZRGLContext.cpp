@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <thread>
 
 namespace zrplatform {
 
@@ -97,7 +98,31 @@ bool chooseConfig(EGLDisplay display, int esVersion, EGLConfig* config) {
   return false;
 }
 
+// The thread that loads the driver ahead of the first context; joined at exit, so that the process never ends while
+// the driver is half loaded.
+class DriverLoader {
+ public:
+  ~DriverLoader() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+  void start() {
+    if (m_thread.joinable()) return;
+    m_thread = std::thread([] {
+      std::string ignored;  // create() reports the failure
+      surfacelessDisplay(&ignored);
+    });
+  }
+
+ private:
+  std::thread m_thread;
+};
+
 }  // namespace
+
+void loadOffscreenDriverSoon() {
+  static DriverLoader loader;
+  loader.start();
+}
 
 struct ZRGLContext::Impl {
   EGLDisplay display = EGL_NO_DISPLAY;

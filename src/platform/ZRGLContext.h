@@ -9,6 +9,11 @@
 
 namespace zrplatform {
 
+// Starts initialising the surfaceless display on a thread of its own: that loads the GL driver (Mesa's llvmpipe
+// and LLVM, the longest step of a headless start), so the work a start does before its first context runs
+// meanwhile. The first create() waits for it; a process that ends before then waits for it at exit.
+void loadOffscreenDriverSoon();
+
 class ZRGLContext {
  public:
   // Creates a context of the asked ES version (1 or 2) with a width × height RGBA framebuffer, makes it current

@@ -39,8 +39,10 @@ struct Registry {
   double networkBound = 10;
 };
 
+// Never destroyed: the main loop, which may have been made first and so goes after it at exit, lets the kept answers
+// go when it ends.
 Registry& registry() {
-  static Registry instance;
+  static Registry& instance = *new Registry;
   return instance;
 }
 

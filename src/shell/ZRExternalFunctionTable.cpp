@@ -74,6 +74,7 @@ void ZRExternalFunctionTable::destroyExternalFunctionTableForState(lua_State* L)
   // Out of the registry before it goes, in case a plug-in's teardown asks for a table again.
   std::unique_ptr<ZRExternalFunctionTable> table = std::move(found->second);
   registry.tables.erase(found);
+  table->forgetNames(L);
   for (const auto& [key, action] : table->m_functions) keepWhileCalling(action);
 }
 
@@ -99,19 +100,42 @@ bool mayReadAsNumber(std::string_view text) {
 }  // namespace
 
 const ZRExternalFunctionAction* ZRExternalFunctionTable::find(lua_State* L) const {
+  const int type = lua_type(L, 1);
+  if (type == LUA_TNUMBER) return findByKey(L, {});
+  if (type != LUA_TSTRING) return nullptr;
+  size_t length = 0;
+  const char* text = lua_tolstring(L, 1, &length);
+  NameHit& hit = m_nameHits[(reinterpret_cast<uintptr_t>(text) >> 4) % m_nameHits.size()];
+  if (hit.text == text) return hit.action;
+  const ZRExternalFunctionAction* action = findByKey(L, std::string_view(text, length));
+  if (action) remember(L, hit, text, action);
+  return action;
+}
+
+// The key at index 1: `name` when the string there does not read as a number, else the number.
+const ZRExternalFunctionAction* ZRExternalFunctionTable::findByKey(lua_State* L, std::string_view name) const {
   zr::external::KeyView key;
-  int type = lua_type(L, 1);
-  if (type == LUA_TSTRING) {
-    size_t length = 0;
-    const char* text = lua_tolstring(L, 1, &length);
-    std::string_view name(text, length);
-    if (!mayReadAsNumber(name) || !lua_isnumber(L, 1)) key = {true, 0, name};
-  } else if (type != LUA_TNUMBER) {
-    return nullptr;
-  }
-  if (!key.isName) key.number = zr::external::toInt32(L, 1);
+  if (name.data() && (!mayReadAsNumber(name) || !lua_isnumber(L, 1)))
+    key = {true, 0, name};
+  else
+    key.number = zr::external::toInt32(L, 1);
   auto found = m_functions.find(key);
   return found == m_functions.end() ? nullptr : &found->second;
+}
+
+void ZRExternalFunctionTable::remember(lua_State* L, NameHit& hit, const char* text,
+                                       const ZRExternalFunctionAction* action) const {
+  lua_pushvalue(L, 1);
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  if (hit.ref > 0) luaL_unref(L, LUA_REGISTRYINDEX, hit.ref);
+  hit = {text, action, ref};
+}
+
+void ZRExternalFunctionTable::forgetNames(lua_State* L) {
+  for (NameHit& hit : m_nameHits) {
+    if (hit.ref > 0) luaL_unref(L, LUA_REGISTRYINDEX, hit.ref);
+    hit = {};
+  }
 }
 
 int32_t ZRExternalFunctionTable::performCall(lua_State* L) const {

@@ -5,6 +5,7 @@
 // calls it and hands its result back. Main thread only: neither the registry nor the tables take a lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -183,10 +184,24 @@ class ZRExternalFunctionTable {
   int32_t performCall(lua_State* L) const;
 
  private:
+  // A string key found before, by the address of its text: Lua keeps one copy of each text, and the string is held
+  // in the registry (under `ref`, from 1 on) so that its address never becomes another text's. An action stays
+  // at its address until the table goes (a key registered again replaces it in place).
+  struct NameHit {
+    const char* text = nullptr;
+    const ZRExternalFunctionAction* action = nullptr;
+    int ref = 0;
+  };
+
   void store(ZRExternalFunctionKey key, ZRExternalFunctionAction action);
   const ZRExternalFunctionAction* find(lua_State* L) const;
+  const ZRExternalFunctionAction* findByKey(lua_State* L, std::string_view name) const;
+  void remember(lua_State* L, NameHit& hit, const char* text, const ZRExternalFunctionAction* action) const;
+  void forgetNames(lua_State* L);
 
   std::map<ZRExternalFunctionKey, ZRExternalFunctionAction, zr::external::KeyLess> m_functions;
+  // The names scripts call most, found again without comparing texts: a call site passes the same string each time.
+  mutable std::array<NameHit, 8> m_nameHits;
 };
 
 // The host callback the game view controller stores in the engine state (`callbacks.callExternalFunction`):

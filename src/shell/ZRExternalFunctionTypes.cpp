@@ -37,10 +37,10 @@ ZRExternalObject toObject(lua_State* L, int index) {
 
 double toDouble(lua_State* L, int index) { return lua_tonumber(L, index); }
 float toFloat(lua_State* L, int index) { return static_cast<float>(toDouble(L, index)); }
-int32_t toInt32(lua_State* L, int index) { return integerOf<int32_t>(toDouble(L, index)); }
-int64_t toInt64(lua_State* L, int index) { return integerOf<int64_t>(toDouble(L, index)); }
-uint32_t toUInt32(lua_State* L, int index) { return integerOf<uint32_t>(toDouble(L, index)); }
-uint64_t toUInt64(lua_State* L, int index) { return integerOf<uint64_t>(toDouble(L, index)); }
+int32_t toInt32(lua_State* L, int index) { return integerOf<int32_t>(lua_tonumber(L, index)); }
+int64_t toInt64(lua_State* L, int index) { return integerOf<int64_t>(lua_tonumber(L, index)); }
+uint32_t toUInt32(lua_State* L, int index) { return integerOf<uint32_t>(lua_tonumber(L, index)); }
+uint64_t toUInt64(lua_State* L, int index) { return integerOf<uint64_t>(lua_tonumber(L, index)); }
 bool toBool(lua_State* L, int index) { return lua_toboolean(L, index); }
 
 int32_t push(lua_State* L, const ZRExternalObject& value) {

@@ -1,6 +1,8 @@
 #include "ZRLoadingImageViewController.h"
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "ZRLog.h"
 #include "ZRScreenInfo.h"
@@ -16,6 +18,49 @@ bool isLandscape(int orientation) {
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The names the screen offers for each orientation, and the one it starts in.
+struct ImageChoice {
+  std::string portraitName = "Default";
+  std::string landscapeName = "Default";
+  bool portrait = true;
+  const std::string& name() const { return portrait ? portraitName : landscapeName; }
+};
+
+ImageChoice chooseImage(const LaunchScreenFacts& f) {
+  ImageChoice choice;
+  if ((f.width == 736 || f.height == 736) && f.scale >= 2) {
+    choice.portraitName = choice.landscapeName = "Default-736h";
+  } else if ((f.width == 667 || f.height == 667) && f.scale == 2) {
+    choice.portraitName = choice.landscapeName = "Default-667h";
+  } else if (f.scale == 2 && (f.width == 568 || f.height == 568)) {
+    choice.portraitName = choice.landscapeName = "Default-568h";
+  } else if (f.idiom == zrplatform::DeviceIdiom::Pad) {
+    choice.portraitName = "Default-Portrait~ipad";
+    choice.landscapeName = "Default-Landscape~ipad";
+  }
+  int orientation = f.interfaceOrientation;
+  if (!f.orientations.isGameOrientationSupported(orientation) || orientation < 1 || orientation > 4)
+    orientation = f.orientations.getAnySupportedOrientation();
+  choice.portrait = !isLandscape(orientation);
+  return choice;
+}
+
+std::string resolveLaunchImage(const LaunchScreenFacts& facts, const std::string& bundleFolder,
+                               const std::string& name) {
+  return resolveImageNamed(bundleFolder, name, static_cast<int>(facts.scale + 0.5), facts.idiom);
+}
+
+// The launch image read ahead of the controller that shows it, with the file it was read from (main thread only).
+struct ImageReadAhead {
+  std::string file;
+  std::shared_ptr<zroverlay::Image> image;
+};
+
+std::optional<ImageReadAhead>& imageReadAhead() {
+  static std::optional<ImageReadAhead> slot;
+  return slot;
 }
 
 }  // namespace
@@ -52,37 +97,27 @@ std::string resolveImageNamed(const std::string& folder, const std::string& name
 
 std::string ZRLoadingImageViewController::getImagePath(const LaunchScreenFacts& f, bool* portrait) {
   LOGI("Custom Loading screen resolution %f , %f scale factor %f", f.width, f.height, f.scale);
-  std::string portraitName = "Default";
-  std::string landscapeName = "Default";
-  if ((f.width == 736 || f.height == 736) && f.scale >= 2) {
-    portraitName = landscapeName = "Default-736h";
-  } else if ((f.width == 667 || f.height == 667) && f.scale == 2) {
-    portraitName = landscapeName = "Default-667h";
-  } else if (f.scale == 2 && (f.width == 568 || f.height == 568)) {
-    portraitName = landscapeName = "Default-568h";
-  } else if (f.idiom == zrplatform::DeviceIdiom::Pad) {
-    portraitName = "Default-Portrait~ipad";
-    landscapeName = "Default-Landscape~ipad";
-  }
-  LOGI("Loading Launch image for portrait %s  and landscape %s", portraitName.c_str(), landscapeName.c_str());
-  int orientation = f.interfaceOrientation;
-  if (!f.orientations.isGameOrientationSupported(orientation) || orientation < 1 || orientation > 4)
-    orientation = f.orientations.getAnySupportedOrientation();
-  if (isLandscape(orientation)) {
-    LOGI("in Landscape Orientation loading  %s", landscapeName.c_str());
-    *portrait = false;
-    return landscapeName;
-  }
-  LOGI("in Portrait Orientation loading  %s", portraitName.c_str());
-  *portrait = true;
-  return portraitName;
+  const ImageChoice choice = chooseImage(f);
+  LOGI("Loading Launch image for portrait %s  and landscape %s", choice.portraitName.c_str(),
+       choice.landscapeName.c_str());
+  if (choice.portrait)
+    LOGI("in Portrait Orientation loading  %s", choice.portraitName.c_str());
+  else
+    LOGI("in Landscape Orientation loading  %s", choice.landscapeName.c_str());
+  *portrait = choice.portrait;
+  return choice.name();
+}
+
+void ZRLoadingImageViewController::readImageAhead(const LaunchScreenFacts& facts, const std::string& bundleFolder) {
+  const std::string file = resolveLaunchImage(facts, bundleFolder, chooseImage(facts).name());
+  if (!file.empty()) imageReadAhead() = ImageReadAhead{file, zroverlay::Image::load(file)};
 }
 
 ZRLoadingImageViewController::ZRLoadingImageViewController(const LaunchScreenFacts& facts,
                                                            const std::string& bundleFolder)
     : m_facts(facts) {
   m_imageName = getImagePath(facts, &m_portrait);
-  m_imageFile = resolveImageNamed(bundleFolder, m_imageName, static_cast<int>(facts.scale + 0.5), facts.idiom);
+  m_imageFile = resolveLaunchImage(facts, bundleFolder, m_imageName);
 }
 
 bool ZRLoadingImageViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
@@ -101,7 +136,10 @@ void ZRLoadingImageViewController::loadView() {
     LOGI("The bundle has no launch image %s: the start-up screen is plain", m_imageName.c_str());
     return;
   }
-  auto image = zroverlay::Image::load(m_imageFile);
+  // One read ahead of this controller is taken (failed reads included: they were logged then); any other is
+  // dropped, as no later controller asks for it.
+  std::optional<ImageReadAhead> ahead = std::exchange(imageReadAhead(), std::nullopt);
+  auto image = ahead && ahead->file == m_imageFile ? std::move(ahead->image) : zroverlay::Image::load(m_imageFile);
   if (!image) {
     LOGI("The launch image %s cannot be read: the start-up screen is plain", m_imageFile.c_str());
     m_imageFile.clear();

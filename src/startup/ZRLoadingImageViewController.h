@@ -38,6 +38,9 @@ class ZRLoadingImageViewController {
 
   // The name chosen ("Default-568h", "Default-Landscape~ipad", ...) and whether it is a portrait image.
   static std::string getImagePath(const LaunchScreenFacts& facts, bool* portrait);
+  // Reads the image that a controller made for `facts` would show, ahead of it and without logging the choice: a
+  // start reads it while the GL driver loads. The next controller's view takes it when its file is the same.
+  static void readImageAhead(const LaunchScreenFacts& facts, const std::string& bundleFolder);
   const std::string& imageName() const { return m_imageName; }
   // The file it resolved to; empty when the bundle has none (or it could not be read): the screen stays plain.
   const std::string& imageFile() const { return m_imageFile; }

@@ -79,6 +79,9 @@ bool ZestrelPlayerAppDelegate::applicationDidFinishLaunching(std::string* error)
   m_activityIndicator = std::make_shared<ZRLoadingSpinner>(zroverlay::Rect{1, 1, 37, 37});
   m_roundedRectView->addChild(m_activityIndicator);
 
+  // Headless, the GL driver is loading on another thread until the controller's context is made.
+  ZRLoadingImageViewController::readImageAhead(LaunchScreenFacts::current(m_orientations),
+                                               zrplatform::mainBundlePath());
   if (!createGameViewController(error)) return false;
   // The game view stays hidden (under black) until the game starts.
   m_gameViewCover = std::make_shared<zroverlay::View>();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "TallyraStoreFiles.h"
@@ -161,20 +162,26 @@ TallyraDatabase::TallyraDatabase(const std::string& documentsDirectory, const st
   const bool olderLeft = storefiles::migrateFolder(olderFolder, folder);
   storefiles::createPrivateFolder(folder);
   open();
-  if (olderLeft && m_db && mergeRecordsFrom(olderFolder + "/" + kFileName)) storefiles::removeFolder(olderFolder);
+  if (olderLeft && m_main.db && mergeRecordsFrom(olderFolder + "/" + kFileName)) storefiles::removeFolder(olderFolder);
 }
 
 TallyraDatabase::~TallyraDatabase() {
-  for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+  m_reader.close();
   sqlite3_close(m_checkpointDb);
-  sqlite3_close(m_db);
+  m_main.close();
 }
 
-// Statements are prepared once and kept: preparing costs more than running most of them.
-sqlite3_stmt* TallyraDatabase::prepared(const char* sql) {
-  sqlite3_stmt*& statement = m_statements[sql];
-  if (!statement && m_db) sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+sqlite3_stmt* TallyraDatabase::Connection::prepared(const char* sql) {
+  sqlite3_stmt*& statement = statements[sql];
+  if (!statement && db) sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
   return statement;
+}
+
+void TallyraDatabase::Connection::close() {
+  for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+  statements.clear();
+  sqlite3_close(db);
+  db = nullptr;
 }
 
 void TallyraDatabase::open() {
@@ -190,6 +197,8 @@ void TallyraDatabase::open() {
     storefiles::createPrivateStore(m_path);
     result = openConnection();
   }
+  // Kept: every upload's header carries it.
+  m_createdTimestamp = storefiles::creationTime(m_path);
   if (result != SQLITE_OK) return;
   if (schemaVersion() == 0) createSchema();
   if (schemaVersion() <= 1) upgradeSchema();
@@ -197,25 +206,24 @@ void TallyraDatabase::open() {
 
 // Opens the file and sets the connection up; SQLite's result, with nothing left open unless it is SQLITE_OK.
 int TallyraDatabase::openConnection() {
-  int result = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int result = sqlite3_open_v2(m_path.c_str(), &m_main.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result == SQLITE_OK) {
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(m_main.db, kBusyTimeoutMilliseconds);
     // A record stored is a committed write-ahead frame: it survives the process being killed at any moment,
     // without waiting for the disk at every insert.
     for (const char* setUp :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "SELECT count(*) FROM sqlite_master"}) {
-      result = sqlite3_exec(m_db, setUp, nullptr, nullptr, nullptr);
+      result = sqlite3_exec(m_main.db, setUp, nullptr, nullptr, nullptr);
       if (result != SQLITE_OK) break;
     }
   }
   if (result == SQLITE_OK) return result;
-  sqlite3_close(m_db);
-  m_db = nullptr;
+  m_main.close();
   return result;
 }
 
 bool TallyraDatabase::execute(const char* sql) {
-  return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  return m_main.db && sqlite3_exec(m_main.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool TallyraDatabase::runInBeginCommit(const char* const* statements, size_t count) {
@@ -289,8 +297,6 @@ int64_t TallyraDatabase::eventCount() {
   Lock lock(*this);
   return Statement(prepared("SELECT count(*) FROM events")).integer().value_or(0);
 }
-
-double TallyraDatabase::createdTimestamp() const { return storefiles::creationTime(m_path); }
 
 bool TallyraDatabase::setLastsessionStartTimestamp(double seconds) {
   Lock lock(*this);
@@ -371,7 +377,7 @@ bool TallyraDatabase::addRememberedEvent(const SavepointSql& savepoint, const ch
   Lock lock(*this);
   if (!beginSavepoint(savepoint)) return false;
   const bool stored = addEventWithBlobString(text) &&
-                      Statement(prepared(update)).bind(static_cast<int64_t>(sqlite3_last_insert_rowid(m_db))).done();
+                      Statement(prepared(update)).bind(static_cast<int64_t>(sqlite3_last_insert_rowid(m_main.db))).done();
   return endSavepoint(savepoint, stored) && stored;
 }
 
@@ -414,22 +420,24 @@ bool TallyraDatabase::stageEventsForUpload(int64_t number) {
   return Statement(prepared("UPDATE events SET upload_header = ? WHERE upload_header IS NULL")).bind(number).done();
 }
 
+namespace {
+
 // Only staged records go: deleteUploadData removes only those after the send, so an unstaged one sent along
 // would be sent again with the next batch. The rows are walked by number and row id alone, each text read when
-// its turn comes, so a large store is never held whole.
-TallyraDatabase::UploadBatch TallyraDatabase::uploadBatch(size_t maxBytes) {
-  Lock lock(*this);
+// its turn comes, so a large store is never held whole. `prepared` gives the statements of the connection read
+// through; the records too long to send are listed in `unsendable`.
+template <class Prepared>
+TallyraDatabase::UploadBatch readUploadBatch(Prepared prepared, size_t maxBytes, std::vector<int64_t>* unsendable) {
   Statement rows(prepared("SELECT upload_header, event_id FROM events WHERE upload_header IS NOT NULL "
                           "ORDER BY upload_header, event_id"));
-  UploadBatch batch;
-  std::vector<int64_t> unsendable;
+  TallyraDatabase::UploadBatch batch;
   std::optional<int64_t> headed;  // the batch number whose header is in the body
   while (rows.step() == SQLITE_ROW) {
     const int64_t number = rows.columnInteger(0), id = rows.columnInteger(1);
     auto record = Statement(prepared("SELECT blob_string FROM events WHERE event_id = ?")).bind(id).text();
     if (!record) continue;
-    if (record->size() > kMaxRecordBytes) {
-      unsendable.push_back(id);
+    if (record->size() > TallyraDatabase::kMaxRecordBytes) {
+      unsendable->push_back(id);
       continue;
     }
     std::string piece;
@@ -448,8 +456,85 @@ TallyraDatabase::UploadBatch TallyraDatabase::uploadBatch(size_t maxBytes) {
     batch.lastNumber = number;
     batch.lastEventId = id;
   }
-  for (int64_t id : unsendable) Statement(prepared("DELETE FROM events WHERE event_id = ?")).bind(id).done();
   if (!batch.body.empty()) batch.body += "]";
+  return batch;
+}
+
+}  // namespace
+
+TallyraDatabase::UploadBatch TallyraDatabase::uploadBatch(size_t maxBytes) {
+  Lock lock(*this);
+  std::vector<int64_t> unsendable;
+  UploadBatch batch = readUploadBatch([this](const char* sql) { return prepared(sql); }, maxBytes, &unsendable);
+  deleteEvents(unsendable);
+  return batch;
+}
+
+void TallyraDatabase::deleteEvents(const std::vector<int64_t>& ids) {
+  Lock lock(*this);
+  for (int64_t id : ids) Statement(prepared("DELETE FROM events WHERE event_id = ?")).bind(id).done();
+}
+
+bool TallyraDatabase::openReader() {
+  if (m_reader.db) return true;
+  if (sqlite3_open_v2(m_path.c_str(), &m_reader.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(m_reader.db, kBusyTimeoutMilliseconds);
+    return true;
+  }
+  m_reader.close();
+  return false;
+}
+
+// In write-ahead-log mode a read transaction sees the store as its first read found it, whatever commits later:
+// the first read is made here, on the beginning thread.
+TallyraDatabase::StagedRead TallyraDatabase::beginStagedRead() {
+  StagedRead read;
+  if (!m_readerBusy.exchange(true)) {
+    read.m_store = this;  // from here on, end() ends the read and frees the connection
+    std::optional<int64_t> staged;
+    if (openReader() && Statement(m_reader.prepared("BEGIN")).done())
+      staged = Statement(m_reader.prepared("SELECT EXISTS (SELECT 1 FROM events WHERE upload_header IS NOT NULL)"))
+                   .integer();
+    read.m_staged = staged.value_or(0) != 0;
+    if (read.m_staged) return read;
+    read.end();
+    if (staged) return read;
+  }
+  // No reading connection: the batch is read at once, through the main one.
+  read.m_read = uploadBatch();
+  read.m_staged = !read.m_read->body.empty();
+  return read;
+}
+
+TallyraDatabase::StagedRead::StagedRead(StagedRead&& other) noexcept { *this = std::move(other); }
+
+TallyraDatabase::StagedRead& TallyraDatabase::StagedRead::operator=(StagedRead&& other) noexcept {
+  if (this == &other) return *this;
+  end();
+  m_store = std::exchange(other.m_store, nullptr);
+  m_staged = other.m_staged;
+  m_read = std::exchange(other.m_read, std::nullopt);
+  return *this;
+}
+
+TallyraDatabase::StagedRead::~StagedRead() { end(); }
+
+void TallyraDatabase::StagedRead::end() {
+  if (!m_store) return;
+  Statement(m_store->m_reader.prepared("COMMIT")).done();
+  m_store->m_readerBusy = false;
+  m_store = nullptr;
+}
+
+TallyraDatabase::UploadBatch TallyraDatabase::StagedRead::finish(size_t maxBytes) {
+  if (m_read) return *std::exchange(m_read, std::nullopt);
+  if (!m_store) return {};
+  TallyraDatabase& store = *m_store;
+  std::vector<int64_t> unsendable;
+  UploadBatch batch =
+      readUploadBatch([&store](const char* sql) { return store.m_reader.prepared(sql); }, maxBytes, &unsendable);
+  end();
+  store.deleteEvents(unsendable);
   return batch;
 }
 

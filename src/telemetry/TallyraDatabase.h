@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -65,7 +66,8 @@ class TallyraDatabase {
   int64_t schemaVersion();
   std::optional<std::string> installId();
   int64_t eventCount();
-  double createdTimestamp() const;  // the store file's creation time, seconds since 1970
+  // The store file's creation time, seconds since 1970, as it was when the store was opened.
+  double createdTimestamp() const { return m_createdTimestamp; }
   bool setLastsessionStartTimestamp(double seconds);
   bool isOptedOut();
   bool setOptedOut(bool optedOut);
@@ -89,6 +91,30 @@ class TallyraDatabase {
   // "]". A header goes only with records; a stored record too long to send is deleted.
   UploadBatch uploadBatch(size_t maxBytes = kMaxBatchBytes);
   std::string uploadBlobString() { return uploadBatch().body; }
+  // A read of the staged records as they stand when it begins, finished on another thread: writes that land in
+  // between (a reopen deleting a staged close record, say) are not seen. It reads through a connection of its own
+  // (or, when that cannot be had, at once on the beginning thread); one at a time.
+  class StagedRead {
+   public:
+    StagedRead() = default;
+    StagedRead(StagedRead&& other) noexcept;
+    StagedRead& operator=(StagedRead&& other) noexcept;
+    ~StagedRead();
+    // Whether a record was staged when the read began.
+    bool staged() const { return m_staged; }
+    // The batch, as uploadBatch(maxBytes) gives it (a stored record too long to send is deleted); ends the read.
+    UploadBatch finish(size_t maxBytes = kMaxBatchBytes);
+
+   private:
+    friend class TallyraDatabase;
+    void end();
+
+    TallyraDatabase* m_store = nullptr;  // set while the read is open on the store's reading connection
+    bool m_staged = false;
+    std::optional<UploadBatch> m_read;  // the batch read at once
+  };
+  StagedRead beginStagedRead();
+
   // Deletes every staged record and header.
   bool deleteUploadData();
   // Deletes the staged records up to the batch's last one and the headers left without records.
@@ -100,6 +126,15 @@ class TallyraDatabase {
 
  private:
   class Lock;
+  // A connection and the statements prepared on it: prepared once and kept, as preparing costs more than running
+  // most of them.
+  struct Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;  // keyed by the SQL text's address
+    // The statement of a constant SQL text, prepared on first use; null when it cannot be.
+    sqlite3_stmt* prepared(const char* sql);
+    void close();
+  };
 
   void open();
   int openConnection();
@@ -109,20 +144,25 @@ class TallyraDatabase {
   void upgradeSchema();
   bool runInBeginCommit(const char* const* statements, size_t count);
   bool execute(const char* sql);
-  // The statement of a constant SQL text, prepared on first use; null when it cannot be.
-  sqlite3_stmt* prepared(const char* sql);
+  // The statement of a constant SQL text on the main connection, prepared on first use; null when it cannot be.
+  sqlite3_stmt* prepared(const char* sql) { return m_main.prepared(sql); }
   bool beginSavepoint(const SavepointSql& savepoint);
   // Releases the savepoint, first rolling back to it unless `keep`.
   bool endSavepoint(const SavepointSql& savepoint, bool keep);
   // The store's own savepoints nest inside a caller's.
   bool incrementCounter(const SavepointSql& savepoint, const char* update, const char* select, int64_t* number);
   bool addRememberedEvent(const SavepointSql& savepoint, const char* update, const std::string& text);
+  void deleteEvents(const std::vector<int64_t>& ids);
+  // Opens the reading connection on first use; false when it cannot be had.
+  bool openReader();
 
   std::string m_path;
-  sqlite3* m_db = nullptr;
+  double m_createdTimestamp = 0;
+  Connection m_main;
   std::mutex m_checkpointLock;
-  sqlite3* m_checkpointDb = nullptr;                            // opened by the first checkpoint
-  std::unordered_map<const char*, sqlite3_stmt*> m_statements;  // keyed by the SQL text's address
+  sqlite3* m_checkpointDb = nullptr;  // opened by the first checkpoint
+  Connection m_reader;                // opened by the first staged read
+  std::atomic<bool> m_readerBusy{false};  // a staged read is open on m_reader
   std::optional<std::array<std::optional<std::string>, 4>> m_dimensions;
   std::recursive_mutex m_transactionLock;
   std::recursive_mutex m_dbLock;

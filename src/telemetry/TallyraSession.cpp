@@ -137,6 +137,8 @@ void TallyraSession::tagEvent(const std::string& name, const Attributes* attribu
                               const Attributes* reportAttributes) {
   if (!m_isSessionOpen) return logMessage("Cannot tag an event because the session is not open.");
   if (name.empty()) return logMessage("Event tagged without a name. Skipping.");
+  // The record is committed on its own before any staging: a staging that fails or is rolled back never takes it
+  // along.
   if (m_services.store.addEventWithBlobString(eventRecord(m_services.newUUID(), m_applicationKey, m_sessionUUID, name,
                                                           m_services.now(), customDimensions(), attributes,
                                                           reportAttributes))) {

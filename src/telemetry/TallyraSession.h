@@ -76,6 +76,8 @@ class TallyraSession {
   std::string installationId();
 
  private:
+  // Stages every record not yet staged under a new batch; false, staging nothing, when that fails.
+  bool stage();
   void reopenPreviousSession();
   void addFlowEventWithName(const std::string& name, char type);
   bool saveApplicationFlow();  // holding m_flowLock

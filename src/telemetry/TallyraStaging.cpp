@@ -17,35 +17,37 @@ constexpr double kVendorIdentifierSince = 6.0;
 }  // namespace
 
 void TallyraSession::upload() {
-  TallyraDatabase& store = m_services.store;
   UploaderThread& uploader = m_services.uploader;
   // Without a collector the records stay as they are: staged, they would only wait all the same.
   if (!uploader.hasCollector()) return;
   if (uploader.isUploading()) return logMessage("An upload is already in progress. Aborting.");
+  if (stage()) uploader.uploaderThreadwithApplicationKey(m_applicationKey);
+}
 
+bool TallyraSession::stage() {
+  TallyraDatabase& store = m_services.store;
   const bool savepoint = store.beginTransaction(Savepoint::StageUpload);
-  {
-    std::lock_guard flow(m_flowLock);
-    bool staged = savepoint && saveApplicationFlow();
-    if (staged && store.unstagedEventCount() > 0) {
-      int64_t number = 0;
-      staged = store.getNextUploadNumber(&number) &&
-               store.addHeaderWithSequenceNumber(number, blobHeaderStringWithSequenceNumber(number), nullptr) &&
-               store.stageEventsForUpload(number);
-    }
-    if (!staged) {
-      store.rollbackTransaction(Savepoint::StageUpload);
-      return logMessage("Failed to start upload.");
-    }
-    store.releaseTransaction(Savepoint::StageUpload);
-    if (!m_unstagedFlowEvents.empty()) {
-      if (!m_stagedFlowEvents.empty()) m_stagedFlowEvents += ',';
-      m_stagedFlowEvents += m_unstagedFlowEvents;
-      keepNewestFlowEntries(m_stagedFlowEvents, kMaxFlowBytes);
-      m_unstagedFlowEvents.clear();
-    }
+  std::lock_guard flow(m_flowLock);
+  bool staged = savepoint && saveApplicationFlow();
+  if (staged && store.unstagedEventCount() > 0) {
+    int64_t number = 0;
+    staged = store.getNextUploadNumber(&number) &&
+             store.addHeaderWithSequenceNumber(number, blobHeaderStringWithSequenceNumber(number), nullptr) &&
+             store.stageEventsForUpload(number);
   }
-  uploader.uploaderThreadwithApplicationKey(m_applicationKey);
+  if (!staged) {
+    store.rollbackTransaction(Savepoint::StageUpload);
+    logMessage("Failed to start upload.");
+    return false;
+  }
+  store.releaseTransaction(Savepoint::StageUpload);
+  if (!m_unstagedFlowEvents.empty()) {
+    if (!m_stagedFlowEvents.empty()) m_stagedFlowEvents += ',';
+    m_stagedFlowEvents += m_unstagedFlowEvents;
+    keepNewestFlowEntries(m_stagedFlowEvents, kMaxFlowBytes);
+    m_unstagedFlowEvents.clear();
+  }
+  return true;
 }
 
 std::string TallyraSession::blobHeaderStringWithSequenceNumber(int64_t number) {

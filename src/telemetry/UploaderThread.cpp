@@ -76,20 +76,17 @@ void UploaderThread::uploaderThreadwithApplicationKey(const std::string&) {
   }
   report("Beginning upload process");
   m_isUploading = true;
-  m_batch = m_store.uploadBatch();
-  if (m_batch.body.empty()) {
+  TallyraDatabase::StagedRead read = m_store.beginStagedRead();
+  if (!read.staged()) {
     report("Abandoning upload. There are no new events.");
     return complete();
   }
-  // The body's records (device identifiers among them) never go to the diagnostics.
-  report("Upload data: " + std::to_string(m_batch.body.size()) + " bytes");
   {
     std::lock_guard lock(m_workMutex);
-    m_bodyToSend = std::move(m_batch.body);
-    // Compressing and sending are the run's own work: a headless run has their answers at a fixed frame.
+    m_readToSend = std::move(read);
+    // Reading, compressing and sending are the run's own work: a headless run has their answers at a fixed frame.
     m_sendWork = zrplatform::outstandingWork().begin(zrplatform::WorkKind::Local, "the metrics upload");
   }
-  m_batch.body.clear();
   if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
   m_workToDo.notify_one();
 }
@@ -97,15 +94,15 @@ void UploaderThread::uploaderThreadwithApplicationKey(const std::string&) {
 void UploaderThread::work() {
   std::unique_lock lock(m_workMutex);
   for (;;) {
-    m_workToDo.wait(lock, [this] { return m_bodyToSend || m_quit; });
+    m_workToDo.wait(lock, [this] { return m_readToSend || m_quit; });
     if (m_quit) return;
-    std::string body = std::move(*m_bodyToSend);
-    m_bodyToSend.reset();
+    TallyraDatabase::StagedRead read = std::move(*m_readToSend);
+    m_readToSend.reset();
     const uint64_t work = std::exchange(m_sendWork, 0);
     lock.unlock();
     {
       zrplatform::WorkScope answers(work);
-      send(std::move(body));
+      send(std::move(read));
     }
     zrplatform::outstandingWork().end(work);
     // While the answer is awaited, the disk work of the records written since the last send.
@@ -114,7 +111,21 @@ void UploaderThread::work() {
   }
 }
 
-void UploaderThread::send(std::string body) {
+void UploaderThread::send(TallyraDatabase::StagedRead read) {
+  TallyraDatabase::UploadBatch batch = read.finish();
+  std::string body = std::move(batch.body);
+  batch.body.clear();
+  // Records too long to send may have left nothing to send.
+  if (body.empty())
+    return onMain([this] {
+      report("Abandoning upload. There are no new events.");
+      complete();
+    });
+  // The body's records (device identifiers among them) never go to the diagnostics.
+  onMain([this, batch, size = body.size()] {
+    report("Upload data: " + std::to_string(size) + " bytes");
+    m_batch = batch;
+  });
   auto compressed = gzipDeflatedDataWithData(body);
   body = std::string();
   // An empty body would be answered as if the batch had arrived, and the rows deleted unsent.

@@ -1,8 +1,9 @@
 // Sends the staged metrics batches to the collector: the store's headers and records joined into one JSON array
-// of bounded size, gzipped and POSTed. The body is read on the main thread when the send starts, as staging is
-// done there, so no change to the store can land between the two; compressing runs on a worker thread of its own
-// and the answer comes back on the main queue, unread. The rows sent are deleted only when an answer shows that
-// the batch arrived or will never be taken.
+// of bounded size, gzipped and POSTed. The body is read as the store stood when the send started on the main
+// thread, where staging is done, so no change to the store that lands later is sent (a reopen deleting the staged
+// close record, say); reading it, compressing and sending run on a worker thread of its own, and the answer comes
+// back on the main queue, unread. The rows sent are deleted only when an answer shows that the batch arrived or
+// will never be taken.
 #pragma once
 
 #include <condition_variable>
@@ -45,8 +46,8 @@ class UploaderThread {
   static bool isDelivered(bool received, long status);
 
  private:
-  void work();                    // the worker thread: a send each time one is asked for, until this uploader goes
-  void send(std::string body);  // worker thread
+  void work();  // the worker thread: a send each time one is asked for, until this uploader goes
+  void send(TallyraDatabase::StagedRead read);  // worker thread
   void uploadeTo(const std::string& url, std::string data);  // worker thread
   // Runs the task on the main queue unless this uploader is gone by then.
   void onMain(std::function<void()> task);
@@ -60,12 +61,12 @@ class UploaderThread {
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::mutex m_workMutex;
   std::condition_variable m_workToDo;
-  std::optional<std::string> m_bodyToSend;  // guarded by m_workMutex
+  std::optional<TallyraDatabase::StagedRead> m_readToSend;  // guarded by m_workMutex
   bool m_quit = false;       // guarded by m_workMutex
   uint64_t m_sendWork = 0;   // guarded by m_workMutex: the asked send's outstanding-work id
   std::thread m_worker;      // started by the first send
   bool m_isUploading = false;
-  TallyraDatabase::UploadBatch m_batch;  // the rows of the send under way (its body handed to the worker)
+  TallyraDatabase::UploadBatch m_batch;  // the rows of the send under way, once the worker has read them
   int64_t m_sentRequest = 0;
   int64_t m_successRecivedRequests = 0;
   int64_t m_responseStatusCode = 0;

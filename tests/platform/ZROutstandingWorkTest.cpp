@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,24 @@ TEST_F(OutstandingWorkTest, AWindowWaitsForNothingAndPostsAnswersAtOnce) {
   EXPECT_EQ(zrplatform::mainQueue().pending(), 1u);
   zrplatform::mainQueue().drain();
   EXPECT_EQ(m_heard.size(), 1u);
+}
+
+// The process's main loop may be made before the first work begins, so it goes after the register of work at exit;
+// its end still lets the kept answers go (into the main queue, which nothing drains any more) without a fault.
+TEST(OutstandingWork, AnswersStillKeptWhenTheProcessEndsAreLetGoWithoutAFault) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";  // a fresh process: nothing made before the test's own
+  EXPECT_EXIT(
+      {
+        zrplatform::mainLoop().useVirtualDisplay(60, false);
+        const OutstandingWork::Id work = zrplatform::outstandingWork().begin(WorkKind::Local, "a job");
+        {
+          zrplatform::WorkScope scope(work);
+          zrplatform::mainQueue().post([] {});
+        }
+        zrplatform::outstandingWork().end(work);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -173,6 +173,22 @@ TEST_F(ExternalFunctionTable, KeysAreNumbersWhenTheyReadAsNumbersAndNamesOtherwi
   }
 }
 
+// Names are found again by the address of their text: a name the scripts let go of is kept, so that another text
+// made later at its address is never taken for it.
+TEST_F(ExternalFunctionTable, ANameIsNeverTakenForAnotherTextMadeWhereItWas) {
+  TestContext known{"known"};
+  table().registerTarget(recorder, &known, &Recorder::hit, "Known");
+  EXPECT_EQ(engine.eval("(function() "
+                        "for i = 1, 200 do "
+                        "  callbacks.callExternalFunction(string.format('Kn%sn', 'ow')) "
+                        "  collectgarbage('collect') "
+                        "  callbacks.callExternalFunction(string.format('Un%sn', 'ow')) "
+                        "  collectgarbage('collect') "
+                        "end return true end)()"),
+            "true");
+  EXPECT_EQ(recorder->hits, std::vector<std::string>(200, "known"));
+}
+
 TEST_F(ExternalFunctionTable, ResultsReachTheScriptByTheirTypeCode) {
   struct Case {
     const char* name;
@@ -221,6 +237,8 @@ TEST_F(ExternalFunctionTable, AnEqualKeyReplacesTheActionAndReleasesItsTarget) {
   std::weak_ptr<Recorder> earlierAlive = earlier;
   table().registerTarget(earlier, &first, &Recorder::hit, "Op");
   table().registerTarget(earlier, &first, &Recorder::hit, 12);
+  call("'Op'");  // the name is found once before it is registered again
+  EXPECT_EQ(earlier->hits, (std::vector<std::string>{"first"}));
   earlier.reset();
 
   table().registerTarget(recorder, &second, &Recorder::hit, "Op");

@@ -105,6 +105,35 @@ TEST(LaunchImage, ABundleWithoutOneOrWithAnUnreadableOneShowsAPlainScreen) {
   }
 }
 
+// A start reads the image ahead of the screen, while the GL driver loads: the next screen that shows the same file
+// shows what was read then, once; a read of another file is not shown.
+TEST(LaunchImage, AnImageReadAheadIsShownOnceByTheNextScreenOfTheSameFile) {
+  LaunchImages images;
+  const std::string file = (images.dir.path() / "Default~iphone.png").string();
+  zrplatform::NotificationCenter center;
+  const zrplatform::PropertyList info = zrplatform::PropertyList::dictionary();
+  const LaunchScreenFacts phone{320, 480, 1, DeviceIdiom::Phone, 1, ZROrientationSupport({kPortrait})};
+  const LaunchScreenFacts pad{768, 1024, 1, DeviceIdiom::Pad, 1, ZROrientationSupport({kPortrait})};
+  auto shownWidth = [&](const LaunchScreenFacts& facts) {
+    zrshell::ZRStartUpViewController screen(info, facts, images.dir.str(), {}, zrplatform::mainLoop(), center);
+    auto image = screen.imageViewController().view()->image();
+    return image ? image->size().width : 0.0f;
+  };
+  struct Case {
+    const char* what;
+    const LaunchScreenFacts* readAhead;  // null: nothing read ahead
+    float firstWidth;                    // the width the first screen shows; a second one always reads the file
+  };
+  for (const Case& c : {Case{"the same file", &phone, 1}, Case{"another file", &pad, 2}, Case{"nothing", nullptr, 2}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(zrtest::writePNG({1, 1, {10, 20, 30, 255}}, file), "");
+    if (c.readAhead) zrshell::ZRLoadingImageViewController::readImageAhead(*c.readAhead, images.dir.str());
+    ASSERT_EQ(zrtest::writePNG({2, 2, std::vector<uint8_t>(16, 200)}, file), "");
+    EXPECT_EQ(shownWidth(phone), c.firstWidth);
+    EXPECT_EQ(shownWidth(phone), 2.0f);
+  }
+}
+
 TEST(LaunchImage, ProviderSettingsAreCheckedByPresenceAndNeverLogged) {
   struct Row {
     const char* provider;

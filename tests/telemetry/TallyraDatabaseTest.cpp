@@ -316,6 +316,27 @@ TEST(TallyraDatabase, TheUploadBodyHoldsEachStagedBatchAfterItsHeader) {
   EXPECT_EQ(store.uploadBlobString(), "");
 }
 
+// A send reads its batch on another thread, as the store stood when the send began: a close record deleted by a
+// reopen in between still goes, and a batch staged later waits for the next read.
+TEST(TallyraDatabase, AStagedReadFinishedOnAnotherThreadSeesTheStoreAsItBegan) {
+  Folders f;
+  TallyraDatabase store(f.documents(), f.caches());
+  EXPECT_FALSE(store.beginStagedRead().staged());
+  ASSERT_TRUE(store.addCloseEventWithBlobString("{\"dt\":\"c\"}"));
+  store.addHeaderWithSequenceNumber(1, "{\"h\":1}", nullptr);
+  store.stageEventsForUpload(1);
+  TallyraDatabase::StagedRead read = store.beginStagedRead();
+  ASSERT_TRUE(read.staged());
+  ASSERT_TRUE(store.removeLastCloseAndFlowEvents());
+  store.addEventWithBlobString("{\"e\":2}");
+  store.addHeaderWithSequenceNumber(2, "{\"h\":2}", nullptr);
+  store.stageEventsForUpload(2);
+  const auto batch = std::async(std::launch::async, [&read] { return read.finish(); }).get();
+  EXPECT_EQ(batch.body, "[{\"h\":1},{\"dt\":\"c\"}]");
+  EXPECT_EQ(batch.lastNumber, 1);
+  EXPECT_EQ(store.beginStagedRead().finish().body, "[{\"h\":2},{\"e\":2}]");
+}
+
 TEST(TallyraDatabase, RecordsAndBatchesStayWithinTheirBounds) {
   Folders f;
   TallyraDatabase store(f.documents(), f.caches());

@@ -1,13 +1,17 @@
 // The shell's Base64 and SHA-1 helpers and the device identifiers built on them.
 #include <gtest/gtest.h>
 #include <net/if_arp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <set>
 #include <sstream>
 #include <streambuf>
 
 #include "TestSupport.h"
 #include "ZRHardwareInfo.h"
 #include "ZRTelemetryCrypto.h"
+#include "ZRUUID.h"
 #include "ZRUserDefaults.h"
 
 namespace {
@@ -112,6 +116,32 @@ TEST(ZRTelemetryCrypto, DeviceIdentifiersAreDigestsOrAKeptUUID) {
   zrplatform::UserDefaults nextRun(path);
   EXPECT_EQ(zrtelemetry::ZRHardwareInfo(interfaces, &nextRun).deviceIdentifierAppleRecomended(), first);
   EXPECT_EQ(zrtelemetry::ZRHardwareInfo(interfaces, nullptr).deviceIdentifierAppleRecomended(), "");
+}
+
+// UUIDs are version 4 and never repeat, in a forked process either: the child does not hand out its parent's next.
+TEST(ZRTelemetryCrypto, NewUUIDsAreRandomAndAForkedChildMakesItsOwn) {
+  std::set<std::string> made;
+  for (int i = 0; i < 1000; ++i) made.insert(zrtelemetry::newUUID());
+  EXPECT_EQ(made.size(), 1000u);
+  const std::string one = *made.begin();
+  EXPECT_EQ(one.size(), 36u);
+  EXPECT_EQ(one[14], '4');
+  EXPECT_NE(std::string("89AB").find(one[19]), std::string::npos) << one;
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string uuid = zrtelemetry::newUUID();
+    _exit(write(fds[1], uuid.data(), uuid.size()) == static_cast<ssize_t>(uuid.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  const std::string parents = zrtelemetry::newUUID();
+  char text[36] = {};
+  EXPECT_EQ(read(fds[0], text, sizeof text), 36);
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_NE(std::string(text, sizeof text), parents);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ int callExternalFunction(lua_State* L) {
     CallingThread thread(state, L);
     count = state->callbacks.callExternalFunction(state->callbacks.externalFunctionUserData, state);
   }
-  // Never more results than the stack holds.
-  return std::clamp<int32_t>(count, 0, lua_gettop(L));
+  // Never more results than the stack holds (most operations give none).
+  return count <= 0 ? 0 : std::min<int32_t>(count, lua_gettop(L));
 }
 
 int setRandomSeed(lua_State* L) {
