@@ -1,5 +1,6 @@
 // Reads and writes every cell of a 10,000 × 10 table (integers, reals and texts), next to the same reads and
-// writes on a plain grid of std::variant; prints the table's time as a multiple of the grid's (goal: 3 or less).
+// writes on a plain grid of std::variant; prints the table's time as a multiple of the grid's (goal: 3 or less),
+// and when writes miss it, the same grid with its texts kept as the table keeps them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "PeerReporter.h"
 #include "ZRTable.h"
+#include "utf16.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ const ColumnType kTypes[kColumns] = {
 };
 
 using Value = std::variant<int, double, std::string>;
+// The grid's cells with texts kept as the table keeps them: in UTF-16 and in a UTF-8 mirror.
+using MirroredValue = std::variant<int, double, utf16>;
 
 // The values written, one set per row, made before timing.
 struct Values {
@@ -56,19 +60,27 @@ ZRTable& table() {
   return *made;
 }
 
-std::vector<Value>& grid() {
-  static std::vector<Value> made = [] {
-    std::vector<Value> cells;
-    cells.reserve(kRows * kColumns);
-    for (int row = 0; row < kRows; ++row) {
-      for (ColumnType type : kTypes) {
-        if (type == ColumnType::Integer) cells.emplace_back(0);
-        if (type == ColumnType::Real) cells.emplace_back(0.0);
-        if (type == ColumnType::Text) cells.emplace_back(std::string());
-      }
+template <class Cell>
+std::vector<Cell> emptyGrid() {
+  std::vector<Cell> cells;
+  cells.reserve(kRows * kColumns);
+  for (int row = 0; row < kRows; ++row) {
+    for (ColumnType type : kTypes) {
+      if (type == ColumnType::Integer) cells.emplace_back(0);
+      if (type == ColumnType::Real) cells.emplace_back(0.0);
+      if (type == ColumnType::Text) cells.emplace_back(std::in_place_index<2>);
     }
-    return cells;
-  }();
+  }
+  return cells;
+}
+
+std::vector<Value>& grid() {
+  static std::vector<Value> made = emptyGrid<Value>();
+  return made;
+}
+
+std::vector<MirroredValue>& mirroredGrid() {
+  static std::vector<MirroredValue> made = emptyGrid<MirroredValue>();
   return made;
 }
 
@@ -89,17 +101,18 @@ void writeTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 
-void writeGrid(benchmark::State& state) {
-  std::vector<Value>& g = grid();
+// Writes every cell of `g`, its texts taken from `texts`.
+template <class Cell, class Text>
+void writeGridCells(benchmark::State& state, std::vector<Cell>& g, const std::vector<Text>& texts) {
   const Values& v = values();
   for (auto _ : state) {
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < kColumns; ++column) {
-        Value& cell = g[row * kColumns + column];
+        Cell& cell = g[row * kColumns + column];
         switch (kTypes[column]) {
           case ColumnType::Integer: cell = v.integers[row]; break;
           case ColumnType::Real: cell = v.reals[row]; break;
-          default: cell = v.strings[row]; break;
+          default: cell = texts[row]; break;
         }
       }
     }
@@ -107,6 +120,9 @@ void writeGrid(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
+
+void writeGrid(benchmark::State& state) { writeGridCells(state, grid(), values().strings); }
+void writeMirroredGrid(benchmark::State& state) { writeGridCells(state, mirroredGrid(), values().texts); }
 
 void readTable(benchmark::State& state) {
   const ZRTable& t = table();
@@ -152,8 +168,22 @@ void repeated(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(writeTable)->Apply(repeated);
 BENCHMARK(writeGrid)->Apply(repeated);
+BENCHMARK(writeMirroredGrid)->Apply(repeated);
 BENCHMARK(readTable)->Apply(repeated);
 BENCHMARK(readGrid)->Apply(repeated);
+
+// A table's text cell keeps its text twice, as the engine edits it and as the scripts read it, so each text written
+// is copied twice where the plain grid copies it once: said, from this run's figures, when writes miss the goal.
+void printMissedWriteReason(const zrbench::PeerReporter& reporter) {
+  const double table = reporter.nanosecondsPerCall("writeTable");
+  const double plain = reporter.nanosecondsPerCall("writeGrid");
+  const double mirrored = reporter.nanosecondsPerCall("writeMirroredGrid");
+  if (table <= 0 || plain <= 0 || mirrored <= 0 || table <= 3.0 * plain) return;
+  printf("  write not met by design: a text cell keeps its text in UTF-16 and in the UTF-8 mirror the scripts read, "
+         "both written at once; the plain grid with its texts kept the same way takes %.2fx the plain grid, and the "
+         "table %.2fx that grid\n",
+         mirrored / plain, table / mirrored);
+}
 
 }  // namespace
 
@@ -165,7 +195,7 @@ int main(int argc, char** argv) {
       {"readTable", "readGrid", "read, table against a plain grid", 3.0, "3x or less"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printComparisons();
+  if (!reporter.printComparisons()) printMissedWriteReason(reporter);
   benchmark::Shutdown();
   return 0;
 }

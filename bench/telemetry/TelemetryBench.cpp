@@ -27,6 +27,10 @@ constexpr double kTagGoalMicroseconds = 50;
 constexpr double kTickGoalMilliseconds = 2;
 constexpr int kBatchEvents = 1000;
 const Attributes kAttributes = {{"level", "3"}, {"score", "1200"}};
+// A record of the size of a tag's (three UUIDs, the time, two attributes).
+const char* const kStoredRecord =
+    R"({"dt":"e","ct":1765843200.123456,"u":"6F9619FF-8B86-4D11-B42D-00C04FC964FF","su":"7E57D004-2B97-4E7A-B45F-5387367791CD",)"
+    R"("au":"12-34","n":"level complete","attrs":{"level":"3","score":"1200"},"iu":"0A2B3C4D-5E6F-4A1B-8C2D-3E4F5A6B7C8D"})";
 
 double microsecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -66,13 +70,9 @@ struct Rig {
   TallyraSession session;
 };
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
+using zrbench::median;
 
-std::vector<double> g_tagWhileSending, g_tagStartingUpload, g_uploadStart;
+std::vector<double> g_tagWhileSending, g_tagStartingUpload, g_recordAfterAnUpload, g_uploadStart;
 double g_stagingMilliseconds = 0, g_longestTickMilliseconds = 0, g_sendSeconds = 0;
 
 void TagEventWhileASendIsUnderWay(benchmark::State& state) {
@@ -95,11 +95,14 @@ void TagEventStartingAnUpload(benchmark::State& state) {
 }
 BENCHMARK(TagEventStartingAnUpload)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-// The share of such a tag that is not its own record: staging the stored record and starting the send.
+// Such a tag in its two shares: its record, stored right after the last upload's answer as a tag's is, then staging
+// the stored record and starting the send.
 void UploadStartedOverAStoredRecord(benchmark::State& state) {
   Rig rig(0);
   for (auto _ : state) {
-    rig.store.addEventWithBlobString(R"({"dt":"e","n":"stored"})");
+    const auto stored = Clock::now();
+    rig.store.addEventWithBlobString(kStoredRecord);
+    g_recordAfterAnUpload.push_back(microsecondsSince(stored));
     const auto start = Clock::now();
     rig.session.upload();
     g_uploadStart.push_back(microsecondsSince(start));
@@ -153,9 +156,12 @@ int main(int argc, char** argv) {
     printf("  not met by design: the tag's record is committed on its own, so that a staging that fails never takes "
            "it along, and the batch is then staged and committed on the main thread before the tag returns, so that "
            "a send holds what was stored when it began (a reopen right after deletes the close record it sends) and "
-           "every reader of the store finds it staged: staging and starting the send take %.1f µs here (an upload "
-           "started over a stored record, median), the tag's own record %.1f µs (as during a send)\n",
-           median(g_uploadStart), whileSending);
+           "every reader of the store finds it staged. Measured: the tag's record, flow entry and log line take "
+           "%.1f µs (a tag during a send; storing a record alone right after an upload's answer %.1f µs); staging "
+           "and starting the send the other %.1f µs, of which %.1f µs over a stored record alone, the rest what "
+           "the tag's own work adds to them (its flow entry rewritten into the session's flow record at the staging, "
+           "its record written just before) (medians)\n",
+           whileSending, median(g_recordAfterAnUpload), startingUpload - whileSending, median(g_uploadStart));
   printf(
       "upload of %d events to a collector answering after 0.2 s: staging %.2f ms on the main thread, longest "
       "main-loop tick while sending %.2f ms (goal under %.0f ms: %s), %.2f s until answered\n",
