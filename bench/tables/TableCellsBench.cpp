@@ -1,6 +1,7 @@
 // Reads and writes every cell of a 10,000 × 10 table (integers, reals and texts), next to the same reads and
 // writes on a plain grid of std::variant; prints the table's time as a multiple of the grid's (goal: 3 or less),
-// and when writes miss it, the same grid with its texts kept as the table keeps them.
+// and when one misses it, why: beside the same grid with its texts kept as the table keeps them, and the table's
+// cells read straight out of their columns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,12 +12,15 @@
 #include <vector>
 
 #include "PeerReporter.h"
+#include "TableCells.h"
+#include "TableColumns.h"
 #include "ZRTable.h"
 #include "utf16.h"
 
 namespace {
 
 constexpr int kRows = 10000;
+constexpr double kGoal = 3.0;  // the table's time at most this multiple of the plain grid's
 constexpr int kColumns = 10;
 const ColumnType kTypes[kColumns] = {
     ColumnType::Integer, ColumnType::Real, ColumnType::Text, ColumnType::Integer, ColumnType::Real,
@@ -141,6 +145,35 @@ void readTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 
+// The table's own cells read straight out of their columns, without the table's checked lookup: what the cells, as
+// objects of their columns, cost by themselves.
+void readHeldCells(benchmark::State& state) {
+  ZRTable& t = table();
+  TableColumn* columns[kColumns];
+  for (int column = 0; column < kColumns; ++column) columns[column] = t.columnAtIndex(column);
+  for (auto _ : state) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        switch (kTypes[column]) {
+          case ColumnType::Integer:
+            benchmark::DoNotOptimize(
+                static_cast<TableColumnOf<TableIntCell>*>(columns[column])->heldCell(row)->value());
+            break;
+          case ColumnType::Real:
+            benchmark::DoNotOptimize(
+                static_cast<TableColumnOf<TableRealCell>*>(columns[column])->heldCell(row)->value());
+            break;
+          default:
+            benchmark::DoNotOptimize(
+                static_cast<TableColumnOf<TableStringCell>*>(columns[column])->heldCell(row)->value().c_str());
+            break;
+        }
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+
 void readGrid(benchmark::State& state) {
   const std::vector<Value>& g = grid();
   for (auto _ : state) {
@@ -171,18 +204,28 @@ BENCHMARK(writeGrid)->Apply(repeated);
 BENCHMARK(writeMirroredGrid)->Apply(repeated);
 BENCHMARK(readTable)->Apply(repeated);
 BENCHMARK(readGrid)->Apply(repeated);
+BENCHMARK(readHeldCells)->Apply(repeated);
 
-// A table's text cell keeps its text twice, as the engine edits it and as the scripts read it, so each text written
-// is copied twice where the plain grid copies it once: said, from this run's figures, when writes miss the goal.
-void printMissedWriteReason(const zrbench::PeerReporter& reporter) {
-  const double table = reporter.nanosecondsPerCall("writeTable");
-  const double plain = reporter.nanosecondsPerCall("writeGrid");
-  const double mirrored = reporter.nanosecondsPerCall("writeMirroredGrid");
-  if (table <= 0 || plain <= 0 || mirrored <= 0 || table <= 3.0 * plain) return;
-  printf("  write not met by design: a text cell keeps its text in UTF-16 and in the UTF-8 mirror the scripts read, "
-         "both written at once; the plain grid with its texts kept the same way takes %.2fx the plain grid, and the "
-         "table %.2fx that grid\n",
-         mirrored / plain, table / mirrored);
+// Says, from this run's figures, what holds writes or reads above the goal. A table's text cell keeps its text twice,
+// as the engine edits it and as the scripts read it, so each text written is copied twice where the plain grid copies
+// it once. A read finds its cell as an object of its column, through the table's column list and the column's type,
+// where the grid indexes one array.
+void printMissedGoalReasons(const zrbench::PeerReporter& reporter) {
+  const auto time = [&](const char* name) { return reporter.nanosecondsPerCall(name); };
+  const double plainWrite = time("writeGrid"), mirrored = time("writeMirroredGrid"), tableWrite = time("writeTable");
+  if (plainWrite > 0 && mirrored > 0 && tableWrite > kGoal * plainWrite)
+    printf("  write not met by design: a text cell keeps its text in UTF-16 and in the UTF-8 mirror the scripts "
+           "read, both written at once; the plain grid with its texts kept the same way takes %.2fx the plain grid, "
+           "and the table %.2fx that grid\n",
+           mirrored / plainWrite, tableWrite / mirrored);
+  const double plainRead = time("readGrid"), held = time("readHeldCells"), tableRead = time("readTable");
+  if (plainRead > 0 && held > 0 && tableRead > kGoal * plainRead)
+    printf("  read not met by design: each cell is an object of its column, what the scripts' handles and the "
+           "observers reach; the same cells read straight out of their columns take %.2fx the plain grid, and the "
+           "table's lookup %.2fx that: a read by row and column is checked (scripts pass any numbers, and the row "
+           "after the last is made on demand), finds the column in the table's list and the cell's class by the "
+           "column's type\n",
+           held / plainRead, tableRead / held);
 }
 
 }  // namespace
@@ -191,11 +234,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   zrbench::PeerReporter reporter({
-      {"writeTable", "writeGrid", "write, table against a plain grid", 3.0, "3x or less"},
-      {"readTable", "readGrid", "read, table against a plain grid", 3.0, "3x or less"},
+      {"writeTable", "writeGrid", "write, table against a plain grid", kGoal, "3x or less"},
+      {"readTable", "readGrid", "read, table against a plain grid", kGoal, "3x or less"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (!reporter.printComparisons()) printMissedWriteReason(reporter);
+  if (!reporter.printComparisons()) printMissedGoalReasons(reporter);
   benchmark::Shutdown();
   return 0;
 }
