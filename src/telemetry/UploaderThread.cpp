@@ -113,8 +113,7 @@ void UploaderThread::work() {
 
 void UploaderThread::send(TallyraDatabase::StagedRead read) {
   TallyraDatabase::UploadBatch batch = read.finish();
-  std::string body = std::move(batch.body);
-  batch.body.clear();
+  std::string body = std::exchange(batch.body, {});  // the rows go back to the main thread, the text is sent
   // Records too long to send may have left nothing to send.
   if (body.empty())
     return onMain([this] {
