@@ -80,6 +80,9 @@ CallCounter::CallCounter() {
   };
   calls.drawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
     g_counts.draws.push_back(count / 6);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    g_counts.programs.push_back(static_cast<GLuint>(program));
     glDrawElements(mode, count, type, indices);
   };
   calls.flush = [] {

@@ -56,6 +56,7 @@ class CallCounter {
     int matrices = 0;
     int blends = 0;
     std::vector<GLsizei> draws;  // quads drawn by each glDrawElements
+    std::vector<GLuint> programs;  // the program current at each of them
     std::vector<size_t> flushes;  // how many draws were made before each glFlush
   };
   CallCounter();

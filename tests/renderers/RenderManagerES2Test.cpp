@@ -297,6 +297,42 @@ TEST_F(RenderManagerES2, NestedOrthographicSpacePutsItsParentsProjectionBack) {
   EXPECT_EQ(stage.at(40, 40), kRedPixel);
 }
 
+TEST_F(RenderManagerES2, RunsOfOpaqueWhiteDrawTheTextureAloneWhereverTheProjectionIs) {
+  ES2Stage stage;
+  const Pixel blue{0, 0, 255, 255};
+  SGImage image = zrtest::makeImage(1, 1, {blue});
+  // The nested space's unit is two pixels.
+  auto* nested = new SGOrtho2DSpace(nullptr, nullptr);
+  nested->width.setValue(32.0f);
+  nested->height.setValue(32.0f);
+  nested->near.setValue(-1.0f);
+  nested->far.setValue(1.0f);
+  const SGColor white{1, 1, 1, 1};
+  stage.sprite(8, 8, 4, 4, white)->image.setValue(image, true);
+  stage.sprite(24, 8, 4, 4, SGColor{0.5f, 0.5f, 0.5f, 1})->image.setValue(image, true);
+  stage.space().addNode(nested);
+  stage.sprite(20, 20, 2, 2, white, nested)->image.setValue(image, true);
+  stage.sprite(50, 50, 4, 4, white)->image.setValue(image, true);
+  CallCounter counter;
+  stage.render();
+
+  const GLuint shared = SGRenderManagerES2::program();
+  const GLuint untinted = SGRenderManagerES2::untintedProgram().program();
+  ASSERT_NE(untinted, 0u);
+  // The white sprite and the tinted one share a run, drawn tinted; each space's lone white sprite is untinted.
+  EXPECT_EQ(counter.counts().draws, (std::vector<GLsizei>{2, 1, 1}));
+  EXPECT_EQ(counter.counts().programs, (std::vector<GLuint>{shared, untinted, untinted}));
+  EXPECT_EQ(stage.at(8, 8), blue);
+  EXPECT_EQ(stage.at(24, 8), (Pixel{0, 0, 128, 255}));  // blue times grey
+  EXPECT_EQ(stage.at(40, 40), blue);  // (20, 20) in the nested space
+  EXPECT_EQ(stage.at(20, 20), kNone);
+  EXPECT_EQ(stage.at(50, 50), blue);  // the parent's projection again
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  EXPECT_EQ(static_cast<GLuint>(current), shared);  // left current for whatever draws next
+  image.freeImage();
+}
+
 TEST_F(RenderManagerES2, SpritesShowTheirTextureTheRightWayRound) {
   // Texels: row 0 (bottom) red, green; row 1 (top) blue, white.
   const std::vector<Pixel> texels = {kRedPixel, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};

@@ -33,7 +33,8 @@ int SGFlushQuadsFor(const char* renderer) {
   return renderer && std::string_view(renderer).starts_with("llvmpipe") ? 1024 : 0;
 }
 
-SGES2QuadBatch::SGES2QuadBatch(void (*bindTexture)(GLuint)) : m_bindTexture(bindTexture) {}
+SGES2QuadBatch::SGES2QuadBatch(void (*bindTexture)(GLuint), void (*useProgramFor)(bool))
+    : m_bindTexture(bindTexture), m_useProgramFor(useProgramFor) {}
 
 void SGES2QuadBatch::begin(GLuint texture, SGBlendFactors blend) {
   send();
@@ -71,6 +72,7 @@ void SGES2QuadBatch::forgetBuffers(bool deleteThem) {
   m_indexBuffer = m_stripIndexBuffer = 0;
   m_count = 0;
   m_hasTiles = false;
+  m_tinted = false;
   m_unflushedQuads = 0;
 }
 
@@ -103,6 +105,7 @@ void SGES2QuadBatch::send() {
   pointAttribute(SGES2Color, 4, offsetof(SGQuadVertex, r));
   bindIndices();
   m_bindTexture(m_texture);
+  m_useProgramFor(m_tinted);
   SGES2GL().blendFunc(m_blend.source, m_blend.destination);
   SGES2GL().drawElements(GL_TRIANGLES, m_count * 6, GL_UNSIGNED_SHORT, nullptr);
   m_unflushedQuads += m_count;
@@ -115,4 +118,5 @@ void SGES2QuadBatch::send() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   m_count = 0;
   m_hasTiles = false;
+  m_tinted = false;
 }

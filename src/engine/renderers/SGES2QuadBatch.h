@@ -41,14 +41,18 @@ class SGES2QuadBatch {
   // bottom-left, bottom-right) or a tile's (0 1 2, 1 2 3: bottom-left, bottom-right, top-left, top-right).
   enum class Order { Strip, Tile };
 
-  // `bindTexture` binds a texture for a run's draw: the manager's cached binding.
-  explicit SGES2QuadBatch(void (*bindTexture)(GLuint));
+  // `bindTexture` binds a texture for a run's draw: the manager's cached binding. `useProgramFor` makes current
+  // the program a run is drawn with: one that multiplies by the vertex colour when `tinted`, else any that gives
+  // the same pixels for opaque white vertices.
+  SGES2QuadBatch(void (*bindTexture)(GLuint), void (*useProgramFor)(bool tinted));
 
-  // The four vertices of one more quad of this texture and blend, to be written by the caller; the run pending
-  // before it is sent first when its texture or blend differ, or when it is full.
-  SGQuadVertex* add(GLuint texture, SGBlendFactors blend, Order order) {
+  // The four vertices of one more quad of this texture and blend, to be written by the caller, `tinted` when any
+  // of their colours is not opaque white; the run pending before it is sent first when its texture or blend
+  // differ, or when it is full. A run is drawn tinted when any of its quads is.
+  SGQuadVertex* add(GLuint texture, SGBlendFactors blend, Order order, bool tinted) {
     if (m_count == 0 || texture != m_texture || !(blend == m_blend) || m_count == kMaxQuads) begin(texture, blend);
     if (order == Order::Tile) m_hasTiles = true;
+    m_tinted = m_tinted || tinted;
     m_orders[static_cast<size_t>(m_count)] = order;
     return &m_vertices[static_cast<size_t>(m_count++) * 4];
   }
@@ -72,12 +76,14 @@ class SGES2QuadBatch {
   void bindIndices();
 
   void (*m_bindTexture)(GLuint);
+  void (*m_useProgramFor)(bool);
   // Room for kMaxQuads, left unwritten until quads are added: the pages a frame never reaches are never touched.
   std::unique_ptr<SGQuadVertex[]> m_vertices;
   std::unique_ptr<Order[]> m_orders;
   std::vector<GLushort> m_indices;
   int m_count = 0;
   bool m_hasTiles = false;
+  bool m_tinted = false;
   int m_flushQuads = 0;
   int m_unflushedQuads = 0;
   GLuint m_texture = 0;

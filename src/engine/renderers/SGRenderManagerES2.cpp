@@ -6,6 +6,7 @@
 
 #include "SGClearNode.h"
 #include "SGES2Calls.h"
+#include "SGES2Shaders.h"
 #include "SGOrtho2DSpace.h"
 #include "SGParticleSystemNode.h"
 #include "SGReplicatorNode.h"
@@ -52,79 +53,26 @@ SGMatrix4 SGRenderManagerES2::_uModelMatrix = SGMatrixIdentity();
 GLuint SGRenderManagerES2::_whiteTexture = 0;
 GLuint SGRenderManagerES2::_currentTexture = 0;
 SGColor SGRenderManagerES2::_currentColor{1.0f, 1.0f, 1.0f, 1.0f};
-SGES2QuadBatch SGRenderManagerES2::_batch(SGRenderManagerES2::bindTexture);
+SGES2QuadBatch SGRenderManagerES2::_batch(SGRenderManagerES2::bindTexture, SGRenderManagerES2::useProgramFor);
+SGES2UntintedProgram SGRenderManagerES2::_untinted;
+bool SGRenderManagerES2::_untintedCurrent = false;
 int SGRenderManagerES2::_renderDepth = 0;
 std::vector<float> SGRenderManagerES2::_tileCorners;
 std::vector<SGQuadVertex> SGRenderManagerES2::_particleVertices;
 
-namespace {
-
-// Writes the object's info log, when it has one, after `prefix`.
-void reportLog(GLuint object, bool isProgram, const char* prefix) {
-  GLint length = 0;
-  if (isProgram)
-    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-  else
-    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-  if (length <= 1) return;
-  std::string log(static_cast<size_t>(length), '\0');
-  if (isProgram)
-    glGetProgramInfoLog(object, length, nullptr, log.data());
-  else
-    glGetShaderInfoLog(object, length, nullptr, log.data());
-  fprintf(stderr, "%s: %s\n", prefix, log.c_str());
-}
-
-// A compiled shader, or -2 (after writing why) when it cannot be made.
-GLint compileShader(GLenum type, const char* source, const char* creationFailed, const char* compileFailed) {
-  GLuint shader = glCreateShader(type);
-  if (shader == 0) {
-    fprintf(stderr, "%s\n", creationFailed);
-    return -2;
-  }
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (!compiled) {
-    reportLog(shader, false, compileFailed);
-    glDeleteShader(shader);
-    return -2;
-  }
-  return static_cast<GLint>(shader);
-}
-
-}  // namespace
 
 // ---- Shared GL objects
 
 bool SGRenderManagerES2::buildProgram() {
-  _vertexShader = compileShader(GL_VERTEX_SHADER, _vertexShaderCode, "vertex shader creation failed",
-                                "Error compiling vertex shader");
+  _vertexShader = SGCompileShader(GL_VERTEX_SHADER, _vertexShaderCode, "vertex shader creation failed",
+                                  "Error compiling vertex shader");
   if (_vertexShader == -2) return false;
-  _fragmentShader = compileShader(GL_FRAGMENT_SHADER, _fragmentShaderCode, "fragment shader creation failed",
-                                  "Error compiling fragment shader");
+  _fragmentShader = SGCompileShader(GL_FRAGMENT_SHADER, _fragmentShaderCode, "fragment shader creation failed",
+                                    "Error compiling fragment shader");
   if (_fragmentShader == -2) return false;
-  GLuint program = glCreateProgram();
-  if (program == 0) {
-    fprintf(stderr, "program creation failed\n");
-    return false;
-  }
-  glAttachShader(program, static_cast<GLuint>(_vertexShader));
-  glAttachShader(program, static_cast<GLuint>(_fragmentShader));
-  glBindAttribLocation(program, SGES2Position, "a_position");
-  glBindAttribLocation(program, SGES2TexCoord, "a_texCoord");
-  glBindAttribLocation(program, SGES2Color, "a_color");
-  glLinkProgram(program);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    reportLog(program, true, "Error linking program");
-    glDeleteProgram(program);
-    return false;
-  }
-  _program = static_cast<GLint>(program);
-  glUseProgram(program);
+  _program = SGLinkProgram(static_cast<GLuint>(_vertexShader), static_cast<GLuint>(_fragmentShader));
+  if (_program == -2) return false;
+  glUseProgram(static_cast<GLuint>(_program));
   return true;
 }
 
@@ -150,6 +98,8 @@ void SGRenderManagerES2::setUpGL() {
   _currentColor = SGColor{1.0f, 1.0f, 1.0f, 1.0f};
   _currentTexture = 0;
   _batch.makeBuffers();
+  if (!_untinted.exists()) _untinted.build();
+  _untintedCurrent = false;
   _batch.setFlushQuads(SGFlushQuadsFor(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
   if (_whiteTexture == 0) {
     const GLubyte white[4] = {255, 255, 255, 255};
@@ -169,6 +119,8 @@ void SGRenderManagerES2::tearDownGL() {
   if (_currentTexture == _whiteTexture) _currentTexture = 0;
   _whiteTexture = 0;
   _batch.forgetBuffers(ours);
+  _untinted.tearDown(ours);
+  _untintedCurrent = false;
 }
 
 void SGRenderManagerES2::textureDeleted(GLuint texture) {
@@ -185,6 +137,22 @@ void SGRenderManagerES2::bindTexture(GLuint texture) {
   if (texture == _currentTexture) return;
   SGES2GL().bindTexture(GL_TEXTURE_2D, texture);
   _currentTexture = texture;
+}
+
+void SGRenderManagerES2::useProgramFor(bool tinted) {
+  if (!tinted && _untinted.exists()) {
+    if (!_untintedCurrent) {
+      // The projection in force is the shared program's, wherever it was set from.
+      SGMatrix4 projection{};
+      glGetUniformfv(static_cast<GLuint>(_program), _uMvpMatrixLoc, projection.data());
+      _untinted.use(projection);
+      _untintedCurrent = true;
+    }
+    return;
+  }
+  if (!_untintedCurrent) return;
+  glUseProgram(static_cast<GLuint>(_program));
+  _untintedCurrent = false;
 }
 
 void SGRenderManagerES2::setUniform(GLint location, const SGMatrix4& matrix, SGMatrix4& copy) {
@@ -245,6 +213,7 @@ void SGRenderManagerES2::render() {
   if (depth.outermost && _program != -2) {
     // Other drawing between frames (an overlay, say) may have left its own program current.
     glUseProgram(static_cast<GLuint>(_program));
+    _untintedCurrent = false;
     // Quads are placed on the processor: the space translation and the model matrix stay the identity.
     setUniform(_uSpaceTransMatrixLoc, SGMatrixIdentity(), _uSpaceTransMatrix);
     setUniform(_uModelMatrixLoc, SGMatrixIdentity(), _uModelMatrix);
@@ -254,16 +223,20 @@ void SGRenderManagerES2::render() {
   _offsetsChanged = false;
 }
 
-void SGRenderManagerES2::sendBatch() { _batch.send(); }
+void SGRenderManagerES2::sendBatch() {
+  _batch.send();
+  useProgramFor(true);
+}
 
 void SGRenderManagerES2::addQuads(GLuint texture, SGBlendFactors blend, SGES2QuadBatch::Order order,
                                   const float* corners, int quads, float x, float y, float sine, float cosine,
                                   const SGColor& color) {
+  const bool tinted = !(color == SGColor{1.0f, 1.0f, 1.0f, 1.0f});
   // Offset after offset, as one draw per offset drew them.
   for (const SGOffset& offset : _offsets) {
     const float px = x + offset.x, py = y + offset.y;
     for (int quad = 0; quad < quads; ++quad) {
-      SGQuadVertex* vertex = _batch.add(texture, blend, order);
+      SGQuadVertex* vertex = _batch.add(texture, blend, order, tinted);
       for (const float* corner = corners + quad * 16; corner != corners + (quad + 1) * 16; corner += 4, ++vertex) {
         *vertex = SGQuadVertex{px + (corner[0] * cosine - corner[1] * sine),
                                py + (corner[0] * sine + corner[1] * cosine),

@@ -1,4 +1,5 @@
-// The OpenGL ES 2.0 render manager: one process-wide shader program that multiplies a texture sample by a colour,
+// The OpenGL ES 2.0 render manager: one process-wide shader program that multiplies a texture sample by a colour
+// (and a second for runs of opaque white, SGES2UntintedProgram.h),
 // process-wide caches of the GL state it has set (so unchanged state is not sent again), and, instead of
 // redrawing replicated and wrapped spaces, a list of translation offsets that every draw is repeated at. Its
 // drawings are quads placed on the processor (rotation, position and offset), collected in one process-wide batch
@@ -13,6 +14,7 @@
 #include "IRenderManager.h"
 #include "SGColor.h"
 #include "SGES2QuadBatch.h"
+#include "SGES2UntintedProgram.h"
 #include "SGMatrix4.h"
 
 class SGNode;
@@ -71,6 +73,7 @@ class SGRenderManagerES2 : public IRenderManager {
   static GLuint program() { return static_cast<GLuint>(_program); }
   static GLuint whiteTexture() { return _whiteTexture; }
   static GLuint currentTexture() { return _currentTexture; }
+  static const SGES2UntintedProgram& untintedProgram() { return _untinted; }
 
  private:
   // What a node's drawing was last computed from, and the projection made from it for an orthographic space.
@@ -87,10 +90,14 @@ class SGRenderManagerES2 : public IRenderManager {
 
   static bool buildProgram();
   static void bindTexture(GLuint texture);
+  // Makes current the program a run of quads is drawn with (the batch's choice): the untinted one, given the
+  // shared program's projection, when the run is all opaque white and that program exists; else the shared one.
+  static void useProgramFor(bool tinted);
   static void setUniform(GLint location, const SGMatrix4& matrix, SGMatrix4& copy);
   // Stores `inputs` in the cache and answers true when they differ from what it held.
   static bool updateCache(cache_t& cache, const std::array<double, 7>& inputs);
-  // Sends the batched quads (before anything else the frame needs drawn first: a clear, another projection).
+  // Sends the batched quads (before anything else the frame needs drawn first: a clear, another projection) and
+  // leaves the shared program current, whose uniforms the manager sets.
   static void sendBatch();
 
   // Adds `quads` quads at each of the manager's offsets in turn: four corners each (x, y, s, t; 16 floats a quad)
@@ -122,6 +129,8 @@ class SGRenderManagerES2 : public IRenderManager {
   // but clearCachedState keeps its meaning.
   static SGColor _currentColor;
   static SGES2QuadBatch _batch;
+  static SGES2UntintedProgram _untinted;
+  static bool _untintedCurrent;
   // Room for the quads of one tiled sprite (corners) or of one batch of particles (vertices) before they are added
   // at each offset.
   static std::vector<float> _tileCorners;

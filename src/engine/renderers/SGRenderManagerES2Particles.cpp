@@ -54,7 +54,7 @@ void SGRenderManagerES2::renderParticleSystem(SGParticleSystemNode& node) {
     }
     for (const SGOffset& offset : _offsets) {
       for (int quad = 0; quad < live; ++quad) {
-        SGQuadVertex* out = _batch.add(texture, blend, SGES2QuadBatch::Order::Strip);
+        SGQuadVertex* out = _batch.add(texture, blend, SGES2QuadBatch::Order::Strip, true);
         const SGQuadVertex* in = &_particleVertices[static_cast<size_t>(quad) * 4];
         for (int corner = 0; corner < 4; ++corner) {
           out[corner] = in[corner];
