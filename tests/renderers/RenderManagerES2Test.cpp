@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "ES2Stage.h"
+#include "SGBlendMode.h"
+#include "SGClearMargins.h"
 #include "SGImageBuffer.h"
 #include "SGParticleSystemNode.h"
 #include "SGRendererSwitch.h"
@@ -330,6 +332,52 @@ TEST_F(RenderManagerES2, RunsOfOpaqueWhiteDrawTheTextureAloneWhereverTheProjecti
   GLint current = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
   EXPECT_EQ(static_cast<GLuint>(current), shared);  // left current for whatever draws next
+  image.freeImage();
+}
+
+// How many pixels of two frames differ.
+int differingPixels(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+  int count = 0;
+  for (size_t i = 0; i < a.size(); ++i) count += a[i] == b[i] ? 0 : 1;
+  return count;
+}
+
+TEST_F(RenderManagerES2, SpritesLeaveOutTheirImagesClearBorderOnlyWhereItDrawsNothing) {
+  // 8 × 8 premultiplied texels: opaque colours inside a clear border one texel wide.
+  std::vector<Pixel> texels(64, kNone);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x)
+      texels[static_cast<size_t>(y * 8 + x)] = Pixel{uint8_t(x * 40), uint8_t(y * 40), 128, 255};
+  SGImage image = zrtest::makeImage(8, 8, texels, 1);
+  const SGClearMargins border = SGClearMarginsOf(reinterpret_cast<const uint8_t*>(texels.data()), 8, 8);
+  ASSERT_EQ(border, (SGClearMargins{1, 1, 1, 1}));
+  // A frame of the image turned and stretched over a grey ground, drawn as if its margins were those given.
+  const auto frame = [&](const SGClearMargins& margins, int blendMode, float angle) {
+    ES2Stage stage;
+    stage.sprite(32, 32, 64, 64, SGColor{0.5f, 0.5f, 0.5f, 1});
+    SGImage shown = image;
+    shown.clearMargins = margins;
+    SGSpriteNode* sprite = stage.sprite(31.3f, 30.6f, 40, 28, SGColor{1, 1, 1, 1});
+    sprite->image.setValue(shown, true);
+    sprite->angle.setValue(angle);
+    sprite->blendingMode.setValue(blendMode);
+    return stage.render();
+  };
+  const SGClearMargins tooWide{3, 3, 3, 3};
+  for (float angle : {0.0f, 33.0f, -90.0f}) {
+    EXPECT_EQ(differingPixels(frame(border, SGBlendModeNormal, angle), frame({}, SGBlendModeNormal, angle)), 0)
+        << angle;
+    // Margins wider than the clear border show that the quad is cut by them...
+    EXPECT_GT(differingPixels(frame(tooWide, SGBlendModeNormal, angle), frame({}, SGBlendModeNormal, angle)), 0)
+        << angle;
+    // ...but never where a clear texel changes what is under it, or without blending.
+    for (int mode : {SGBlendModeMultiply, SGBlendModeReplace})
+      EXPECT_EQ(differingPixels(frame(tooWide, mode, angle), frame({}, mode, angle)), 0) << angle << " " << mode;
+    glDisable(GL_BLEND);
+    EXPECT_EQ(differingPixels(frame(tooWide, SGBlendModeNormal, angle), frame({}, SGBlendModeNormal, angle)), 0)
+        << angle;
+    glEnable(GL_BLEND);
+  }
   image.freeImage();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "SGClearMargins.h"
 #include "SGTextureRect.h"
 
 class SGImage {
@@ -31,4 +32,6 @@ class SGImage {
   int32_t textureHeight = 0;
   SGTextureRect rect;
   int32_t premultiplied = 0;
+  // Known for textures baked from RGBA pixels; none (all zero) otherwise.
+  SGClearMargins clearMargins;
 };

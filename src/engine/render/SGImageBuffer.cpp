@@ -70,6 +70,8 @@ void SGImageBuffer::bake() {
   const void* pixels = data;
   switch (format) {
     case RGBA8888:
+      if (size / 4 >= static_cast<uint64_t>(textureWidth) * static_cast<uint64_t>(textureHeight))
+        clearMargins = SGClearMarginsOf(data, textureWidth, textureHeight);
       break;
     case A8:
       glFormat = GL_ALPHA;

@@ -11,6 +11,11 @@ SGBlendFactors SGBlendFactorsFor(int mode, bool useSourceAlpha) {
   }
 }
 
+bool SGZeroSourceKeepsDestination(const SGBlendFactors& factors) {
+  return factors.destination == GL_ONE || factors.destination == GL_ONE_MINUS_SRC_ALPHA ||
+         factors.destination == GL_ONE_MINUS_SRC_COLOR;
+}
+
 void SGSetBlendMode(int mode, bool useSourceAlpha) {
   const SGBlendFactors factors = SGBlendFactorsFor(mode, useSourceAlpha);
   glBlendFunc(factors.source, factors.destination);

@@ -22,5 +22,9 @@ struct SGBlendFactors {
 // premultiplied images and opaque colours); any number outside the enumeration blends as SGBlendModeNormal.
 SGBlendFactors SGBlendFactorsFor(int mode, bool useSourceAlpha);
 
+// True when a source of zero leaves the destination as it is under these factors (every mode but replace and
+// multiply): a transparent black texel then draws nothing.
+bool SGZeroSourceKeepsDestination(const SGBlendFactors& factors);
+
 // Sets glBlendFunc for the mode (SGBlendFactorsFor).
 void SGSetBlendMode(int mode, bool useSourceAlpha);

@@ -56,6 +56,7 @@ SGColor SGRenderManagerES2::_currentColor{1.0f, 1.0f, 1.0f, 1.0f};
 SGES2QuadBatch SGRenderManagerES2::_batch(SGRenderManagerES2::bindTexture, SGRenderManagerES2::useProgramFor);
 SGES2UntintedProgram SGRenderManagerES2::_untinted;
 bool SGRenderManagerES2::_untintedCurrent = false;
+bool SGRenderManagerES2::_blending = false;
 int SGRenderManagerES2::_renderDepth = 0;
 std::vector<float> SGRenderManagerES2::_tileCorners;
 std::vector<SGQuadVertex> SGRenderManagerES2::_particleVertices;
@@ -214,6 +215,7 @@ void SGRenderManagerES2::render() {
     // Other drawing between frames (an overlay, say) may have left its own program current.
     glUseProgram(static_cast<GLuint>(_program));
     _untintedCurrent = false;
+    _blending = glIsEnabled(GL_BLEND) == GL_TRUE;
     // Quads are placed on the processor: the space translation and the model matrix stay the identity.
     setUniform(_uSpaceTransMatrixLoc, SGMatrixIdentity(), _uSpaceTransMatrix);
     setUniform(_uModelMatrixLoc, SGMatrixIdentity(), _uModelMatrix);

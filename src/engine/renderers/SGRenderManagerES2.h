@@ -131,6 +131,9 @@ class SGRenderManagerES2 : public IRenderManager {
   static SGES2QuadBatch _batch;
   static SGES2UntintedProgram _untinted;
   static bool _untintedCurrent;
+  // Whether GL blends, as read when the outermost render began: a quad is trimmed to its image's visible part only
+  // over blending that leaves the destination under a clear texel.
+  static bool _blending;
   // Room for the quads of one tiled sprite (corners) or of one batch of particles (vertices) before they are added
   // at each offset.
   static std::vector<float> _tileCorners;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SGBlendMode.h"
+#include "SGClearMarginTrim.h"
 #include "SGDrawHelpers.h"
 #include "SGRenderManagerES2.h"
 #include "SGSpriteGeometry.h"
@@ -28,9 +29,20 @@ void SGRenderManagerES2::renderSprite(SGSpriteNode& node) {
 }
 
 void SGRenderManagerES2::addSpriteQuads(const SGSpriteDrawState& params, GLuint texture, SGBlendFactors blend,
-                                        float hw, float hh, const SGTextureRect& t) {
+                                        float hw, float hh, const SGTextureRect& rect) {
+  SGQuadExtent e{-hw, -hh, hw, hh, rect};
+  // Where the image's clear border draws nothing, the quad leaves it out.
+  if (texture == params.image.texture && _blending && SGZeroSourceKeepsDestination(blend)) {
+    const SGImage& image = params.image;
+    const std::optional<SGQuadExtent> trimmed =
+        SGTrimToClearMargins(hw, hh, rect, image.textureWidth, image.textureHeight, image.clearMargins);
+    if (!trimmed) return;
+    e = *trimmed;
+  }
   // Top-left, top-right, bottom-left, bottom-right with the texture rectangle's matching corners.
-  const float strip[16] = {-hw, hh, t.x0, t.y1, hw, hh, t.x1, t.y1, -hw, -hh, t.x0, t.y0, hw, -hh, t.x1, t.y0};
+  const SGTextureRect& t = e.rect;
+  const float strip[16] = {e.left,  e.top,    t.x0, t.y1, e.right, e.top,    t.x1, t.y1,
+                           e.left,  e.bottom, t.x0, t.y0, e.right, e.bottom, t.x1, t.y0};
   float sine = 0.0f, cosine = 1.0f;
   sincos_d(params.angle, &sine, &cosine);
   addQuads(texture, blend, SGES2QuadBatch::Order::Strip, strip, 1, params.rect.x, params.rect.y, sine, cosine,
