@@ -47,9 +47,19 @@ struct Launch {
   const char* outputPath;
   bool errorsToOutput;
   int keepFd;
-  int failureFd;  // close-on-exec: takes the exec's errno when it fails
   const sigset_t* mask;
+  volatile int* execError;  // in this process's memory, which the child shares until its exec
 };
+
+// Marks every descriptor from 3 on but `keepFd` to close at the exec: two system calls, where closing each possible
+// one took a millisecond (kernels before 5.11 have no such mark, and get the loop).
+void closeAtExec(int keepFd) {
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != keepFd) close(fd);
+  }
+  if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+}
 
 // Signals are held from before the vfork, as a handler of this process's would run on its memory in the child; the
 // caught ones go back to their defaults, as the exec would set them, before the child lets them through.
@@ -73,12 +83,10 @@ void letSignalsThrough(const sigset_t* mask) {
   const int out = open(launch.outputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   dup2(out, STDOUT_FILENO);
   if (launch.errorsToOutput) dup2(out, STDERR_FILENO);
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != launch.keepFd && fd != launch.failureFd) close(fd);
+  closeAtExec(launch.keepFd);
   letSignalsThrough(launch.mask);
   execvpe(launch.argv[0], launch.argv, launch.envp);
-  const int error = errno;
-  [[maybe_unused]] const ssize_t written = write(launch.failureFd, &error, sizeof error);
+  *launch.execError = errno;
   _exit(127);
 }
 
@@ -92,8 +100,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
   std::vector<std::string> assignments = environmentWith(environment);
   const std::vector<char*> argv = pointers(texts);
   const std::vector<char*> envp = pointers(assignments);
-  int failure[2];
-  if (pipe2(failure, O_CLOEXEC) != 0) return;
+  volatile int execError = 0;
   sigset_t all, mask;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &mask);
@@ -103,17 +110,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
                       .outputPath = outputPath.c_str(),
                       .errorsToOutput = errors == Errors::ToOutput,
                       .keepFd = keepFd,
-                      .failureFd = failure[1],
-                      .mask = &mask};
+                      .mask = &mask,
+                      .execError = &execError};
   const pid_t pid = vfork();
   if (pid == 0) runChild(launch);
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  close(failure[1]);
-  int error = 0;
-  const bool failed = read(failure[0], &error, sizeof error) == static_cast<ssize_t>(sizeof error);
-  close(failure[0]);
-  if (pid > 0 && failed) waitpid(pid, nullptr, 0);
-  if (pid > 0 && !failed) m_pid = pid;
+  // This process goes on once the child has called exec or ended; an exec that failed left its errno. (Where vfork
+  // runs as fork, under ThreadSanitizer, that errno stays in the child: its exit status, 127, tells.)
+  if (pid > 0 && execError != 0) waitpid(pid, nullptr, 0);
+  if (pid > 0 && execError == 0) m_pid = pid;
 }
 
 ChildProcess::~ChildProcess() { stop(); }

@@ -17,7 +17,8 @@ class ChildProcess {
 
   // Runs `arguments` (the program looked up on the PATH unless its name holds a slash) with the `environment`
   // assignments ("NAME=value") set over this process's own, its standard output (and error) going to `outputPath`.
-  // Descriptors other than those and `keepFd` are closed in the child. pid() is -1 when it could not be started.
+  // Descriptors other than those and `keepFd` are closed in the child. pid() is -1 when it could not be started
+  // (under ThreadSanitizer, a program that cannot be run starts and exits with status 127).
   ChildProcess(const std::vector<std::string>& arguments, const std::string& outputPath,
                const std::vector<std::string>& environment = {}, int keepFd = -1, Errors errors = Errors::ToOutput);
   ~ChildProcess();
@@ -28,7 +29,7 @@ class ChildProcess {
   // Sends SIGTERM and waits for the end; the wait status (-1 when there was no process or it had already ended).
   int stop();
   // Waits for the child to end by itself; the wait status, as stop(). `*peakKilobytes` is then its peak resident
-  // size, which counts the pages this process had when it started the child.
+  // size, never under this process's own peak at the child's start (the child began in this process's memory).
   int wait(long* peakKilobytes = nullptr);
 
  private:
