@@ -3,11 +3,11 @@
 // goes wrong still reaches stderr. It writes its answer into a pipe whose descriptor is its last argument.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ChildProcess.h"
 
 namespace zrbench {
 
@@ -19,7 +19,7 @@ class ChildOfThisProgram {
   ChildOfThisProgram(const ChildOfThisProgram&) = delete;
   ChildOfThisProgram& operator=(const ChildOfThisProgram&) = delete;
 
-  bool started() const { return m_pid > 0; }
+  bool started() const { return m_child && m_child->pid() > 0; }
   // The child's answer: what it wrote up to its first line's end (empty when it wrote none).
   std::string answer();
   // Waits for the end; false when the child failed or never started. `*peakKilobytes` is its peak resident size.
@@ -27,7 +27,7 @@ class ChildOfThisProgram {
 
  private:
   int m_answers = -1;  // the pipe's reading end
-  pid_t m_pid = -1;
+  std::optional<zrtest::ChildProcess> m_child;
 };
 
 }  // namespace zrbench
