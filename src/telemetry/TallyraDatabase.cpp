@@ -485,19 +485,25 @@ bool TallyraDatabase::openReader() {
   return false;
 }
 
+// Begins a read transaction on the reading connection with its first read: whether a record is staged. Nothing
+// when the connection, the transaction or the read cannot be had.
+std::optional<bool> TallyraDatabase::beginReaderTransaction() {
+  if (!openReader() || !Statement(m_reader.prepared("BEGIN")).done()) return std::nullopt;
+  const std::optional<int64_t> staged =
+      Statement(m_reader.prepared("SELECT EXISTS (SELECT 1 FROM events WHERE upload_header IS NOT NULL)")).integer();
+  if (!staged) return std::nullopt;
+  return *staged != 0;
+}
+
 // In write-ahead-log mode a read transaction sees the store as its first read found it, whatever commits later:
 // the first read is made here, on the beginning thread.
 TallyraDatabase::StagedRead TallyraDatabase::beginStagedRead() {
   StagedRead read;
   if (!m_readerBusy.exchange(true)) {
     read.m_store = this;  // from here on, end() ends the read and frees the connection
-    std::optional<int64_t> staged;
-    if (openReader() && Statement(m_reader.prepared("BEGIN")).done())
-      staged = Statement(m_reader.prepared("SELECT EXISTS (SELECT 1 FROM events WHERE upload_header IS NOT NULL)"))
-                   .integer();
-    read.m_staged = staged.value_or(0) != 0;
-    if (read.m_staged) return read;
-    read.end();
+    const std::optional<bool> staged = beginReaderTransaction();
+    read.m_staged = staged.value_or(false);
+    if (!read.m_staged) read.end();  // nothing will be read, or the reading connection failed
     if (staged) return read;
   }
   // No reading connection: the batch is read at once, through the main one.

@@ -155,6 +155,7 @@ class TallyraDatabase {
   void deleteEvents(const std::vector<int64_t>& ids);
   // Opens the reading connection on first use; false when it cannot be had.
   bool openReader();
+  std::optional<bool> beginReaderTransaction();
 
   std::string m_path;
   double m_createdTimestamp = 0;

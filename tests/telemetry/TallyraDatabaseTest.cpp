@@ -331,6 +331,10 @@ TEST(TallyraDatabase, AStagedReadFinishedOnAnotherThreadSeesTheStoreAsItBegan) {
   store.addEventWithBlobString("{\"e\":2}");
   store.addHeaderWithSequenceNumber(2, "{\"h\":2}", nullptr);
   store.stageEventsForUpload(2);
+  // One read at a time has the reading connection: a second, begun meanwhile, reads at once and sees it all.
+  TallyraDatabase::StagedRead second = store.beginStagedRead();
+  EXPECT_TRUE(second.staged());
+  EXPECT_NE(second.finish().body.find("{\"e\":2}"), std::string::npos);
   const auto batch = std::async(std::launch::async, [&read] { return read.finish(); }).get();
   EXPECT_EQ(batch.body, "[{\"h\":1},{\"dt\":\"c\"}]");
   EXPECT_EQ(batch.lastNumber, 1);
