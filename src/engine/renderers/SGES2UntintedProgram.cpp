@@ -38,11 +38,7 @@ void SGES2UntintedProgram::build() {
   m_program = static_cast<GLuint>(program);
   m_projectionLoc = glGetUniformLocation(m_program, "u_mvpMatrix");
   m_projectionKnown = false;
-  GLint previous = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-  glUseProgram(m_program);
-  glUniform1i(glGetUniformLocation(m_program, "u_texture"), 0);
-  glUseProgram(static_cast<GLuint>(previous));
+  // Linking sets every uniform to zero: the sampler already reads texture unit 0.
 }
 
 void SGES2UntintedProgram::tearDown(bool deleteIt) {

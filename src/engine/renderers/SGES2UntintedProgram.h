@@ -13,7 +13,8 @@ class SGES2UntintedProgram {
   static const char* const vertexShaderCode;
   static const char* const fragmentShaderCode;
 
-  // Builds the program in the current context (texture unit 0); exists() stays false when GL refuses any part.
+  // Builds the program in the current context (sampling texture unit 0); exists() stays false when GL refuses any
+  // part.
   void build();
   // Deletes the program when `deleteIt` (its context is the current one), else forgets it.
   void tearDown(bool deleteIt);

@@ -1,8 +1,6 @@
 #include "SGRenderManagerES2.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 #include "SGClearNode.h"
 #include "SGES2Calls.h"
