@@ -1,5 +1,7 @@
 // Binary property lists assembled object by object, for the harnesses and the tests: texts in UTF-16 or ASCII
-// (zero units included, as a file may hold them), booleans, dates, arrays and dictionaries. Header only.
+// (zero units included, as a file may hold them), booleans, dates, data, arrays and dictionaries, and further
+// names (offset-table entries) for an object already made. References are two bytes wide up to 65,536 objects and
+// four beyond. Header only.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@ namespace zrfuzz {
 
 class BinaryPropertyList {
  public:
-  using Ref = uint16_t;  // every reference is two bytes wide: up to 65,536 objects
+  using Ref = uint32_t;
 
   Ref utf16(const std::u16string& text) {
     std::string object = marker(0x60, text.size());
@@ -20,6 +22,7 @@ class BinaryPropertyList {
     return add(std::move(object));
   }
   Ref ascii(const std::string& text) { return add(marker(0x50, text.size()) + text); }
+  Ref data(const std::string& bytes) { return add(marker(0x40, bytes.size()) + bytes); }
   Ref boolean(bool value) { return add(std::string(1, value ? '\x09' : '\x08')); }
   // Seconds from 2001-01-01.
   Ref date(double seconds) {
@@ -27,50 +30,67 @@ class BinaryPropertyList {
     memcpy(&bits, &seconds, sizeof bits);
     return add("\x33" + bigEndian(bits, 8));
   }
-  Ref array(const std::vector<Ref>& items) {
-    std::string object = marker(0xa0, items.size());
-    for (Ref item : items) object += bigEndian(item, 2);
-    return add(std::move(object));
-  }
+  Ref array(const std::vector<Ref>& items) { return add(marker(0xa0, items.size()), items); }
   Ref dictionary(const std::vector<std::pair<Ref, Ref>>& members) {
-    std::string object = marker(0xd0, members.size());
-    for (const auto& member : members) object += bigEndian(member.first, 2);
-    for (const auto& member : members) object += bigEndian(member.second, 2);
-    return add(std::move(object));
+    std::vector<Ref> references;
+    for (const auto& member : members) references.push_back(member.first);
+    for (const auto& member : members) references.push_back(member.second);
+    return add(marker(0xd0, members.size()), references);
   }
+  // Another offset-table entry for `object`: a reference to it reads the same bytes again.
+  Ref alias(Ref object) {
+    m_objects.push_back({{}, {}, object});
+    return static_cast<Ref>(m_objects.size() - 1);
+  }
+  size_t size() const { return m_objects.size(); }
 
   // The file, with `root` at its top.
   std::string bytes(Ref root) const {
+    const int width = m_objects.size() > 0x10000 ? 4 : 2;
     std::string file = "bplist00";
     std::vector<uint64_t> offsets;
     for (const auto& object : m_objects) {
+      if (object.aliasOf != kNoAlias) {
+        offsets.push_back(offsets[object.aliasOf]);
+        continue;
+      }
       offsets.push_back(file.size());
-      file += object;
+      file += object.head;
+      for (Ref reference : object.references) file += bigEndian(reference, width);
     }
     const uint64_t table = file.size();
     for (uint64_t offset : offsets) file += bigEndian(offset, 4);
-    file += std::string(6, '\0') + '\x04' + '\x02' + bigEndian(offsets.size(), 8) + bigEndian(root, 8) +
-            bigEndian(table, 8);
+    file += std::string(6, '\0') + '\x04' + static_cast<char>(width) + bigEndian(offsets.size(), 8) +
+            bigEndian(root, 8) + bigEndian(table, 8);
     return file;
   }
 
  private:
+  static constexpr Ref kNoAlias = UINT32_MAX;
+
+  struct Object {
+    std::string head;  // the marker and, for a leaf, its contents
+    std::vector<Ref> references;
+    Ref aliasOf = kNoAlias;
+  };
+
   static std::string bigEndian(uint64_t value, int width) {
     std::string bytes;
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xff);
     return bytes;
   }
-  // A marker with its count: in the low four bits, or in a two-byte integer after it.
+  // A marker with its count: in the low four bits, or in an integer of two or four bytes after it.
   static std::string marker(uint8_t kind, size_t count) {
     if (count < 15) return std::string(1, static_cast<char>(kind | count));
-    return std::string{static_cast<char>(kind | 0x0f), '\x11'} + bigEndian(count, 2);
+    if (count < 0x10000) return std::string{static_cast<char>(kind | 0x0f), '\x11'} + bigEndian(count, 2);
+    return std::string{static_cast<char>(kind | 0x0f), '\x12'} + bigEndian(count, 4);
   }
-  Ref add(std::string object) {
-    m_objects.push_back(std::move(object));
+  Ref add(std::string head, std::vector<Ref> references = {}) {
+    m_objects.push_back({std::move(head), std::move(references)});
     return static_cast<Ref>(m_objects.size() - 1);
   }
 
-  std::vector<std::string> m_objects;
+  std::vector<Object> m_objects;
 };
 
 }  // namespace zrfuzz

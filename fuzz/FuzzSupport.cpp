@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "BinaryPropertyList.h"
+#include "Recipe.h"
 #include "ZRLog.h"
 
 namespace zrfuzz {
@@ -53,32 +54,6 @@ std::optional<ChosenInput> chooseReader(const uint8_t* data, size_t size) {
   return ChosenInput{data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
 }
 
-namespace {
-
-class Recipe {
- public:
-  explicit Recipe(const std::string& bytes) : m_bytes(bytes) {}
-  bool done() const { return m_at >= m_bytes.size(); }
-  uint8_t byte() { return done() ? 0 : static_cast<uint8_t>(m_bytes[m_at++]); }
-  std::u16string text() {
-    std::u16string units(byte() % 16, u'\0');
-    for (char16_t& unit : units) unit = static_cast<char16_t>(byte() << 8 | byte());
-    return units;
-  }
-  double number() {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = bits << 8 | byte();
-    double value = 0;
-    memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-
- private:
-  const std::string& m_bytes;
-  size_t m_at = 0;
-};
-
-}  // namespace
 
 std::string generatedBinaryList(const std::string& recipe) {
   Recipe read(recipe);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "PropertyListShapes.h"
 #include "ZRGameCenterFiles.h"
 
 namespace {
@@ -40,8 +41,12 @@ void checkAchievementDescriptions(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto input = zrfuzz::chooseReader(data, size);
   if (!input) return 0;
-  // The second bit: the rest is a recipe for a binary list (FuzzSupport.h) rather than the file.
-  if (input->choice & 2) input->bytes = zrfuzz::generatedBinaryList(input->bytes);
+  // The second bit: the rest is a recipe for a binary list (FuzzSupport.h) rather than the file; the third, a recipe
+  // for a list of a costly shape (PropertyListShapes.h), in XML with the fourth.
+  if (input->choice & 4)
+    input->bytes = zrfuzz::generatedShape(input->bytes, input->choice & 8);
+  else if (input->choice & 2)
+    input->bytes = zrfuzz::generatedBinaryList(input->bytes);
   if (input->choice & 1)
     checkAchievementDescriptions(input->bytes);
   else

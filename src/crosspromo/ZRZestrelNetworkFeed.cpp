@@ -85,11 +85,12 @@ std::optional<ZRFeed> feedFromPropertyList(const std::string& bytes) {
     }
     if (plist_get_node_type(value) != PLIST_ARRAY) return false;
     std::vector<ZRFeedEntry> entries;
-    for (uint32_t i = 0; i < plist_array_get_size(value); ++i) {
-      auto entry = entryFrom(plist_array_get_item(value, i));
-      if (!entry) return false;
-      entries.push_back(std::move(*entry));
-    }
+    const bool read = zrplatform::forEachArrayItem(value, [&](void* item) {
+      auto entry = entryFrom(static_cast<plist_t>(item));
+      if (entry) entries.push_back(std::move(*entry));
+      return entry.has_value();
+    });
+    if (!read) return false;
     feed[key] = std::move(entries);
     return true;
   });

@@ -8,12 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <utility>
 #include <vector>
 
-#include "ZRBinaryPropertyListKeys.h"
+#include "ZRPropertyListCheck.h"
 
 namespace zrplatform {
 
@@ -48,6 +47,22 @@ bool forEachDictionaryMember(void* dict, const std::function<bool(const std::str
   return ok;
 }
 
+bool forEachArrayItem(void* array, const std::function<bool(void* item)>& item) {
+  if (!array || plist_get_node_type(array) != PLIST_ARRAY) return false;
+  plist_array_iter it = nullptr;
+  plist_array_new_iter(array, &it);
+  bool ok = true;
+  for (;;) {
+    plist_t value = nullptr;
+    plist_array_next_item(array, it, &value);
+    if (!value) break;
+    ok = item(value);
+    if (!ok) break;
+  }
+  free(it);
+  return ok;
+}
+
 void PropertyListTreeFree::operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 
 namespace {
@@ -60,61 +75,15 @@ void eachNode(plist_t root, Visit visit) {
     plist_t node = waiting.back();
     waiting.pop_back();
     visit(node);
-    const plist_type type = plist_get_node_type(node);
-    if (type == PLIST_ARRAY) {
-      for (uint32_t i = plist_array_get_size(node); i-- > 0;) waiting.push_back(plist_array_get_item(node, i));
-    } else if (type == PLIST_DICT) {
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      for (;;) {
-        plist_t value = nullptr;
-        plist_dict_next_item(node, it, nullptr, &value);
-        if (!value) break;
-        waiting.push_back(value);
-      }
-      free(it);
-    }
+    forEachArrayItem(node, [&](void* item) {
+      waiting.push_back(static_cast<plist_t>(item));
+      return true;
+    });
+    forEachDictionaryMember(node, [&](const std::string&, void* value) {
+      waiting.push_back(static_cast<plist_t>(value));
+      return true;
+    });
   }
-}
-
-// A dictionary's keys, in order, and the last value each is given.
-std::vector<std::pair<std::string, plist_t>> lastValues(plist_t dict, bool* repeated) {
-  std::vector<std::pair<std::string, plist_t>> members;
-  std::map<std::string, size_t> position;
-  forEachDictionaryMember(dict, [&](const std::string& key, void* value) {
-    auto [found, added] = position.emplace(key, members.size());
-    if (added)
-      members.emplace_back(found->first, value);
-    else
-      members[found->second].second = value, *repeated = true;
-    return true;
-  });
-  return members;
-}
-
-bool holdsZeroText(plist_t value) {
-  bool found = false;
-  eachNode(value, [&](plist_t node) {
-    found = found || (plist_get_node_type(node) == PLIST_STRING && !propertyListText(node));
-  });
-  return found;
-}
-
-// Leaves each key of a dictionary once, with its last value (binary lists may repeat keys; the XML reader keeps
-// the last of them). The values are copied, and libplist copies a text only up to a zero byte while keeping its
-// length: false, changing nothing, when a value holds such a text.
-bool keepLastOfRepeatedKeys(plist_t dict) {
-  bool repeated = false;
-  auto members = lastValues(dict, &repeated);
-  if (!repeated) return true;
-  for (const auto& member : members)
-    if (holdsZeroText(member.second)) return false;
-  std::vector<std::pair<std::string, plist_t>> kept;
-  for (const auto& [key, value] : members) kept.emplace_back(key, plist_copy(value));
-  for (const auto& [key, value] : members)
-    while (plist_dict_get_item(dict, key.c_str())) plist_dict_remove_item(dict, key.c_str());
-  for (const auto& [key, value] : kept) plist_dict_set_item(dict, key.c_str(), value);
-  return true;
 }
 
 std::string xmlOf(plist_t root) {
@@ -179,25 +148,24 @@ PropertyList& PropertyList::operator=(PropertyList&& other) noexcept {
   return *this;
 }
 
-PropertyListTree parsePropertyListTree(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > UINT32_MAX || !binaryPropertyListKeysAreSafe(bytes)) return nullptr;
+PropertyListTree parsePropertyListTree(const std::string& bytes, std::string* refusal) {
+  if (bytes.empty() || bytes.size() > UINT32_MAX) return nullptr;
+  const PropertyListLimits limits = PropertyListLimits::forFileOf(bytes.size());
+  const CheckedPropertyList checked = checkPropertyList(bytes, limits);
+  if (checked.refusal != PropertyListRefusal::kNone) {
+    if (refusal) *refusal = describeRefusal(checked, limits);
+    return nullptr;
+  }
+  const std::string& read = checked.rewritten.empty() ? bytes : checked.rewritten;
+  if (read.size() > UINT32_MAX) return nullptr;
   plist_t root = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  PropertyListTree tree(root);
-  if (!root) return nullptr;
-  std::vector<plist_t> dictionaries;
-  eachNode(root, [&](plist_t node) {
-    if (plist_get_node_type(node) == PLIST_DICT) dictionaries.push_back(node);
-  });
-  // Innermost first: settling an outer dictionary may free the inner ones it held twice.
-  for (auto dict = dictionaries.rbegin(); dict != dictionaries.rend(); ++dict)
-    if (!keepLastOfRepeatedKeys(*dict)) return nullptr;
-  return tree;
+  plist_from_memory(read.data(), static_cast<uint32_t>(read.size()), &root);
+  return PropertyListTree(root);
 }
 
-PropertyList PropertyList::parse(const std::string& bytes) {
+PropertyList PropertyList::parse(const std::string& bytes, std::string* refusal) {
   PropertyList list;
-  PropertyListTree root = parsePropertyListTree(bytes);
+  PropertyListTree root = parsePropertyListTree(bytes, refusal);
   if (root && plist_get_node_type(static_cast<plist_t>(root.get())) == PLIST_DICT) list.m_root = root.release();
   return list;
 }
@@ -216,8 +184,11 @@ PropertyList PropertyList::load(const std::string& path, std::string* error) {
   }
   std::stringstream bytes;
   bytes << in.rdbuf();
-  PropertyList list = parse(bytes.str());
-  if (!list.valid() && error) *error = path + " is not a property list with a dictionary at its top";
+  std::string refusal;
+  PropertyList list = parse(bytes.str(), &refusal);
+  if (!list.valid() && error)
+    *error = refusal.empty() ? path + " is not a property list with a dictionary at its top"
+                             : path + " is refused: " + refusal;
   return list;
 }
 
@@ -251,13 +222,24 @@ std::vector<std::string> PropertyList::removeUnwritable() {
   std::vector<std::string> removed;
   if (!m_root) return removed;
   plist_t root = static_cast<plist_t>(m_root);
-  bool repeated = false;
-  for (const auto& [key, value] : lastValues(root, &repeated)) {
+  std::vector<bool> unwritable;
+  forEachDictionaryMember(root, [&](const std::string& key, void* value) {
     bool holdsUnwritable = false;
-    eachNode(value, [&](plist_t node) { holdsUnwritable = holdsUnwritable || !writable(node); });
+    eachNode(static_cast<plist_t>(value), [&](plist_t node) { holdsUnwritable = holdsUnwritable || !writable(node); });
+    unwritable.push_back(holdsUnwritable);
     if (holdsUnwritable) removed.push_back(key);
-  }
-  for (const auto& key : removed) plist_dict_remove_item(root, key.c_str());
+    return true;
+  });
+  if (removed.empty()) return removed;
+  // Taking a key out walks the dictionary to it: the values kept are copied into a new one instead, each once.
+  plist_t kept = plist_new_dict();
+  size_t member = 0;
+  forEachDictionaryMember(root, [&](const std::string& key, void* value) {
+    if (!unwritable[member++]) plist_dict_set_item(kept, key.c_str(), plist_copy(static_cast<plist_t>(value)));
+    return true;
+  });
+  plist_free(root);
+  m_root = kept;
   return removed;
 }
 
@@ -361,9 +343,10 @@ namespace {
 // Calls `visit` with each item of the array value `node`.
 template <class Visit>
 void eachArrayItem(plist_t node, Visit visit) {
-  if (!node || plist_get_node_type(node) != PLIST_ARRAY) return;
-  const uint32_t size = plist_array_get_size(node);
-  for (uint32_t i = 0; i < size; ++i) visit(plist_array_get_item(node, i));
+  forEachArrayItem(node, [&](void* item) {
+    visit(static_cast<plist_t>(item));
+    return true;
+  });
 }
 
 }  // namespace

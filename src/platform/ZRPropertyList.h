@@ -19,16 +19,23 @@ std::optional<std::string> propertyListText(void* node);
 // zero byte, so every key reaches `member` whole.
 bool forEachDictionaryMember(void* dict, const std::function<bool(const std::string& key, void* value)>& member);
 
+// Calls `item` with each item of an array node (a plist_t), in order, while it answers true; false when the node
+// is no array or a call answered false. Each step is one, where libplist's indexing walks the array of a binary
+// list from its start.
+bool forEachArrayItem(void* array, const std::function<bool(void* item)>& item);
+
 struct PropertyListTreeFree {
   void operator()(void* node) const;
 };
 using PropertyListTree = std::unique_ptr<void, PropertyListTreeFree>;  // a plist_t
 
-// Property-list bytes (XML or binary) as a libplist tree, or null when they are not a property list. Every reader
-// of a property list takes its tree from here: bytes whose dictionary keys hold a zero byte are refused before
-// libplist builds the tree (its key accessors abort on such a key), and a key present more than once in a
-// dictionary keeps its last value only (as libplist's XML reader does), so what is read is what is written back.
-PropertyListTree parsePropertyListTree(const std::string& bytes);
+// Property-list bytes (XML or binary) as a libplist tree, or null when they are not a property list or are refused
+// (with the reason in *refusal). Every reader of a property list takes its tree from here: the bytes are checked
+// first (ZRPropertyListCheck.h), so that no list costs more than a small multiple of its size in time, memory or
+// stack, and no key holds a zero byte (libplist's key accessors abort on one); a key present more than once in a
+// dictionary keeps its first place and its last value only (as libplist's XML reader keeps it), so what is read
+// is what is written back.
+PropertyListTree parsePropertyListTree(const std::string& bytes, std::string* refusal = nullptr);
 
 class PropertyList {
  public:
@@ -41,7 +48,7 @@ class PropertyList {
 
   // Reads a file; an empty list (and a message in *error) when it is missing or not a property list.
   static PropertyList load(const std::string& path, std::string* error = nullptr);
-  static PropertyList parse(const std::string& bytes);
+  static PropertyList parse(const std::string& bytes, std::string* refusal = nullptr);
   // An empty dictionary, to be filled with the setters.
   static PropertyList dictionary();
 

@@ -70,15 +70,12 @@ std::optional<ZRGameAchievement> readAchievement(plist_t node) {
 
 template <class T>
 bool readArray(plist_t array, std::optional<T> (*readItem)(plist_t), std::vector<T>* out) {
-  if (plist_get_node_type(array) != PLIST_ARRAY) return false;
-  const uint32_t count = plist_array_get_size(array);
-  if (count > kMaxPendingReports) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    std::optional<T> item = readItem(plist_array_get_item(array, i));
-    if (!item) return false;
-    if (out) out->push_back(std::move(*item));
-  }
-  return true;
+  if (plist_get_node_type(array) != PLIST_ARRAY || plist_array_get_size(array) > kMaxPendingReports) return false;
+  return zrplatform::forEachArrayItem(array, [&](void* node) {
+    std::optional<T> item = readItem(static_cast<plist_t>(node));
+    if (item && out) out->push_back(std::move(*item));
+    return item.has_value();
+  });
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -172,17 +169,17 @@ std::optional<std::vector<ZRAchievementDescription>> parseAchievementDescription
   if (!root || plist_get_node_type(root.get()) != PLIST_ARRAY) return std::nullopt;
   std::vector<ZRAchievementDescription> descriptions;
   std::set<std::string> seen;
-  const uint32_t count = plist_array_get_size(root.get());
-  for (uint32_t i = 0; i < count; ++i) {
-    plist_t item = plist_array_get_item(root.get(), i);
-    if (!item || plist_get_node_type(item) != PLIST_DICT) return std::nullopt;
+  const bool read = zrplatform::forEachArrayItem(root.get(), [&](void* node) {
+    plist_t item = static_cast<plist_t>(node);
+    if (plist_get_node_type(item) != PLIST_DICT) return false;
     std::optional<std::string> identifier = stringItem(item, "identifier");
     std::optional<std::string> title = stringItem(item, "title");
     std::optional<std::string> achieved = stringItem(item, "achievedDescription");
-    if (!identifier || !title || !achieved) return std::nullopt;
-    if (identifier->empty() || !seen.insert(*identifier).second) continue;
-    descriptions.push_back({*identifier, *title, *achieved});
-  }
+    if (!identifier || !title || !achieved) return false;
+    if (!identifier->empty() && seen.insert(*identifier).second) descriptions.push_back({*identifier, *title, *achieved});
+    return true;
+  });
+  if (!read) return std::nullopt;
   return descriptions;
 }
 

@@ -1,18 +1,27 @@
 // Property lists: each value kind read as text, integer and boolean, including values that have no exact reading.
 #include <gtest/gtest.h>
 
+#include <plist/plist.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BinaryPropertyList.h"
+#include "PropertyListTree.h"
+#include "TestSupport.h"
 #include "ZRPropertyList.h"
+#include "ZRPropertyListCheck.h"
 
 namespace {
 
 using zrplatform::PropertyList;
+using zrplatform::PropertyListRefusal;
+using Ref = zrfuzz::BinaryPropertyList::Ref;
 
 std::string xmlList(const std::string& value) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>k</key>" + value +
@@ -160,6 +169,292 @@ TEST(PropertyList, ValuesXMLCannotHoldAreRemovedBeforeWriting) {
   EXPECT_EQ(xml.find('\0'), std::string::npos);
   EXPECT_NE(xml.find("<date>2001-01-02T00:00:00Z</date>"), std::string::npos) << xml;
   EXPECT_EQ(PropertyList::parse(xml).boolean("kept"), true);
+}
+
+
+namespace shapes {
+
+// Lists of the shapes that cost a reader its time, memory or stack, made here at any size. Each has a dictionary
+// at its top, as every list the player reads.
+
+// A datum of `bytes` bytes under `outer` references to an array of `inner` references to it.
+std::string sharedDatum(size_t bytes, size_t outer, size_t inner) {
+  zrfuzz::BinaryPropertyList list;
+  const Ref datum = list.data(std::string(bytes, 'x'));
+  const Ref level = list.array(std::vector<Ref>(inner, datum));
+  return list.bytes(list.dictionary({{list.ascii("k"), list.array(std::vector<Ref>(outer, level))}}));
+}
+
+// `count` keys of `bits` pairs of letters, "Ab" or "BA": libplist's hash (djb2) gives both pairs the same value, so
+// all these keys share one chain of its table.
+std::vector<std::string> hashSharingKeys(size_t count, int bits) {
+  std::vector<std::string> keys(count);
+  for (size_t i = 0; i < count; ++i)
+    for (int bit = 0; bit < bits; ++bit) keys[i] += (i >> bit & 1) ? "Ab" : "BA";
+  return keys;
+}
+
+// `count` keys (up to 4,096), each with a chain of libplist's table (its hash kept to 12 bits) to itself.
+std::vector<std::string> ownChainKeys(size_t count) {
+  std::vector<bool> taken(4096);
+  std::vector<std::string> keys;
+  for (uint32_t i = 0; keys.size() < count; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    uint32_t hash = 5381;
+    for (char c : key) hash = hash * 33 + static_cast<uint32_t>(static_cast<signed char>(c));
+    if (!taken[hash & 0xfff]) taken[hash & 0xfff] = true, keys.push_back(key);
+  }
+  return keys;
+}
+
+// A dictionary of `keys`, all giving one value, with `names` further offset-table entries naming it; at the top, an
+// array of the dictionary or (`allNamed`) of all its names.
+std::string namedDictionary(const std::vector<std::string>& keys, size_t names, bool allNamed) {
+  zrfuzz::BinaryPropertyList list;
+  const Ref value = list.boolean(true);
+  std::vector<std::pair<Ref, Ref>> members;
+  for (const auto& key : keys) members.emplace_back(list.ascii(key), value);
+  const Ref dictionary = list.dictionary(members);
+  std::vector<Ref> aliases;
+  for (size_t i = 0; i < names; ++i) aliases.push_back(list.alias(dictionary));
+  return list.bytes(list.array(allNamed ? aliases : std::vector<Ref>{dictionary}));
+}
+
+// `depth` levels: a dictionary holding arrays, each holding the next.
+std::string nestedArrays(size_t depth) {
+  zrfuzz::BinaryPropertyList list;
+  Ref level = list.array({});
+  for (size_t i = 2; i < depth; ++i) level = list.array({level});
+  return list.bytes(list.dictionary({{list.ascii("k"), level}}));
+}
+
+std::string xmlNestedArrays(size_t depth) {
+  std::string xml = "<plist version=\"1.0\"><dict><key>k</key>";
+  for (size_t i = 1; i < depth; ++i) xml += "<array>";
+  for (size_t i = 1; i < depth; ++i) xml += "</array>";
+  return xml + "</dict></plist>";
+}
+
+// `depth` dictionaries, each giving "k" twice: false, then the next (the innermost: false, then true).
+std::string nestedRepeatedKeys(size_t depth) {
+  zrfuzz::BinaryPropertyList list;
+  const Ref k = list.ascii("k"), no = list.boolean(false);
+  Ref level = list.dictionary({{k, no}, {k, list.boolean(true)}});
+  for (size_t i = 1; i < depth; ++i) level = list.dictionary({{k, no}, {k, level}});
+  return list.bytes(level);
+}
+
+std::string xmlNestedRepeatedKeys(size_t depth) {
+  std::string xml = "<plist version=\"1.0\">";
+  for (size_t i = 1; i < depth; ++i) xml += "<dict><key>k</key><false/><key>k</key>";
+  xml += "<dict><key>k</key><false/><key>k</key><true/></dict>";
+  for (size_t i = 1; i < depth; ++i) xml += "</dict>";
+  return xml + "</plist>";
+}
+
+// At the top, or (binary, `nested`) in a top array.
+std::string dictionaryOf(const std::vector<std::string>& keys, bool xml, bool nested = false) {
+  if (xml) {
+    std::string list = "<plist version=\"1.0\"><dict>";
+    for (const auto& key : keys) list += "<key>" + key + "</key><true/>";
+    return list + "</dict></plist>";
+  }
+  zrfuzz::BinaryPropertyList list;
+  const Ref value = list.boolean(true);
+  std::vector<std::pair<Ref, Ref>> members;
+  for (const auto& key : keys) members.emplace_back(list.ascii(key), value);
+  const Ref dictionary = list.dictionary(members);
+  return list.bytes(nested ? list.array({dictionary}) : dictionary);
+}
+
+// An XML dictionary of `keys` keys, then the key at `place` given `again` more times.
+std::string xmlKeyGivenAgain(size_t keys, size_t place, size_t again) {
+  std::string list = "<plist version=\"1.0\"><dict>";
+  for (size_t i = 0; i < keys; ++i) list += "<key>k" + std::to_string(i) + "</key><true/>";
+  for (size_t i = 0; i < again; ++i) list += "<key>k" + std::to_string(place) + "</key><false/>";
+  return list + "</dict></plist>";
+}
+
+}  // namespace shapes
+
+// Every shape is read or refused by what its tree would hold, counted on the bytes: a reference is a copy, so
+// nodes and the bytes they copy are both bounded, and so are the depth of nesting and the steps libplist takes to
+// place keys. Where a list is refused, the counts show where the check stopped; where it is read, they are the
+// tree's.
+TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
+  const zrplatform::PropertyListLimits limits;
+  const auto ownChainKeys = shapes::ownChainKeys(4096);
+  uint64_t ownChainKeyBytes = 0;
+  for (const auto& key : ownChainKeys) ownChainKeyBytes += key.size();
+  struct Case {
+    const char* name;
+    std::string list;
+    PropertyListRefusal refusal;
+    zrplatform::PropertyListShape counted;
+  } cases[] = {
+      // Nodes within their limit (a million and some), but a gigabyte of copies: refused after 33 copies of the
+      // inner array have passed the 32 MiB.
+      {"1 KiB under 1000 x 1000 references", shapes::sharedDatum(1024, 1000, 1000),
+       PropertyListRefusal::kTooManyBytes, {1 + 33 * 1001, 33 * 1000 * 1024, 2}},
+      {"100 bytes under 1000 references", shapes::sharedDatum(100, 1, 1000), PropertyListRefusal::kNone,
+       {1 + 1 + 1 + 1 + 1000, 1 + 100 * 1000, 3}},
+      // The other names of the dictionary are never read: nothing refers to them. (Past the first 250, a key of a
+      // chain of its own is placed at no cost.)
+      {"a dictionary of 4,096 keys that 20,000 more names share", shapes::namedDictionary(ownChainKeys, 20000, false),
+       PropertyListRefusal::kNone, {1 + 1 + 2 * 4096, ownChainKeyBytes, 2, 31125 + 250}},
+      // Each name is a copy: the references read pass the limit at the 126th of them.
+      {"an array of those 20,000 names", shapes::namedDictionary(ownChainKeys, 20000, true),
+       PropertyListRefusal::kTooManyNodes, {20000 + 126 * 8192, 0, 0}},
+      {"dictionaries giving a key twice, 100 nested", shapes::nestedRepeatedKeys(100), PropertyListRefusal::kNone,
+       {4 * 100 + 1, 2 * 100, 100}},
+      {"dictionaries giving a key twice, 5,000 nested", shapes::nestedRepeatedKeys(5000),
+       PropertyListRefusal::kTooDeep, {0, 0, limits.depth + 1}},
+      // Each dictionary: the key placed, then found at its first place and its value replaced (3 steps).
+      {"the same in XML, 100 nested", shapes::xmlNestedRepeatedKeys(100), PropertyListRefusal::kNone,
+       {0, 0, 100, 3 * 100}},
+      {"the same in XML, 5,000 nested", shapes::xmlNestedRepeatedKeys(5000), PropertyListRefusal::kTooDeep,
+       {0, 0, limits.depth + 1, 3 * limits.depth}},
+      {"arrays nested to the limit", shapes::nestedArrays(limits.depth), PropertyListRefusal::kNone,
+       {limits.depth + 1, 1, limits.depth}},
+      {"arrays nested 100,000 deep", shapes::nestedArrays(100000), PropertyListRefusal::kTooDeep,
+       {0, 0, limits.depth + 1}},
+      {"XML arrays nested to the limit", shapes::xmlNestedArrays(limits.depth), PropertyListRefusal::kNone,
+       {0, 0, limits.depth}},
+      {"XML arrays nested 100,000 deep", shapes::xmlNestedArrays(100000), PropertyListRefusal::kTooDeep,
+       {0, 0, limits.depth + 1}},
+      // 250 keys are compared one by one (31,125 steps); the 251st with those 250, and then every key placed in the
+      // table made, each compared with the keys of its chain (the whole text of 24 letters where the lengths are
+      // equal: 25 steps a key): 784,375 steps; from then on a key is compared with its chain twice (50 steps a
+      // key). The limit is passed at the 1,649th key: 31,375 + 784,375 + 50 x (251 + ... + 1648).
+      {"4,096 XML keys that share libplist's hash", shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12), true),
+       PropertyListRefusal::kTooManySteps, {0, 0, 1, 67185800}},
+      // A binary list is read without those steps, but takes them once written as XML, as a changed file is.
+      {"the same as a binary list's top dictionary", shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12), false),
+       PropertyListRefusal::kTooManySteps, {0, 0, 0, 67185800}},
+      {"the same inside a binary list", shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12), false, true),
+       PropertyListRefusal::kTooManySteps, {0, 0, 0, 67185800}},
+      {"4,096 XML keys, each of a chain of its own", shapes::dictionaryOf(ownChainKeys, true),
+       PropertyListRefusal::kNone, {0, 0, 1, 31125 + 250}},
+      {"the same as a binary list's top dictionary", shapes::dictionaryOf(ownChainKeys, false),
+       PropertyListRefusal::kNone, {1 + 2 * 4096, ownChainKeyBytes, 1, 31125 + 250}},
+      // Each value given again is found by walking the dictionary's list to the key's place, twice.
+      {"an XML key given again 1,000 times at the far end", shapes::xmlKeyGivenAgain(1000, 999, 1000),
+       PropertyListRefusal::kNone, {0, 0, 1, 4040005}},
+      {"an XML key given again 10,000 times at the far end", shapes::xmlKeyGivenAgain(10000, 9999, 10000),
+       PropertyListRefusal::kTooManySteps, {0, 0, 1, 67140047}},
+      {"an XML key given again 10,000 times at its first place", shapes::xmlKeyGivenAgain(10000, 0, 10000),
+       PropertyListRefusal::kNone, {0, 0, 1, 343327}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto checked = zrplatform::checkPropertyList(c.list, limits);
+    EXPECT_EQ(checked.refusal, c.refusal);
+    EXPECT_EQ(checked.shape.nodes, c.counted.nodes);
+    EXPECT_EQ(checked.shape.bytes, c.counted.bytes);
+    EXPECT_EQ(checked.shape.depth, c.counted.depth);
+    EXPECT_EQ(checked.shape.steps, c.counted.steps);
+    std::string refusal;
+    auto tree = zrplatform::parsePropertyListTree(c.list, &refusal);
+    EXPECT_EQ(tree != nullptr, c.refusal == PropertyListRefusal::kNone) << refusal;
+    EXPECT_EQ(refusal.empty(), c.refusal == PropertyListRefusal::kNone);
+    if (!tree) continue;
+    const auto shape = zrfuzz::treeShape(tree.get());
+    EXPECT_EQ(shape.depth, c.counted.depth);
+    if (c.counted.nodes && checked.rewritten.empty()) EXPECT_EQ(shape.nodes, c.counted.nodes);
+  }
+}
+
+TEST(PropertyListCheck, ARefusedFileSaysWhy) {
+  zrtest::TempDir dir;
+  const std::string path = dir.write("Info.plist", shapes::xmlNestedArrays(1000));
+  std::string error;
+  EXPECT_FALSE(PropertyList::load(path, &error).valid());
+  EXPECT_EQ(error, path + " is refused: its arrays and dictionaries nest deeper than 128 levels");
+}
+
+// libplist's XML reader keeps no depth of its own: the check follows the text as it does, so a tag that only
+// looks like one (in a comment, a text, a document type) adds no level and one it reads (after a top written
+// empty, or with a zero byte in its name) is not missed.
+TEST(PropertyListCheck, AnXMLListsDepthIsThatOfTheTreeItsReaderBuilds) {
+  const struct {
+    const char* name;
+    std::string xml;
+    uint64_t depth;
+  } cases[] = {
+      {"tags in a comment", "<plist><array><!-- <array><array> --><array/></array></plist>", 2},
+      {"closing tags in character data",
+       "<plist><array><array><string><![CDATA[</array></array>]]></string><array/></array></array></plist>", 3},
+      {"a closing tag in a comment inside a text",
+       "<plist><array><string>a<!-- </array> -->b</string><array><array/></array></array></plist>", 3},
+      {"a quoted '>' in an attribute", "<plist><array a=\"x>y\"><array/></array></plist>", 2},
+      {"a document type naming tags",
+       "<?xml version=\"1.0\"?><!DOCTYPE plist [ <!ENTITY x \"<array>\"> ]><plist><array/></plist>", 1},
+      {"nodes after a top written empty", "<plist><array/><array><array/></array></plist>", 3},
+      {"tags after the top is closed", "<plist><array></array></plist><array><array><array/></array></array>", 1},
+      {"a zero byte in a tag's name", std::string("<plist><array\0x><array/></array></plist>", 40), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zrplatform::checkPropertyList(c.xml).shape.depth, c.depth);
+    auto tree = zrplatform::parsePropertyListTree(c.xml);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(zrfuzz::treeShape(tree.get()).depth, c.depth);
+  }
+}
+
+// A binary dictionary that gives a key again is read with the key at its first place and its last value, at any
+// depth, without copying what lies under it: the list reads as its XML form does.
+TEST(PropertyListCheck, RepeatedKeysKeepTheirFirstPlaceAndLastValueAtAnyDepth) {
+  const auto checked = zrplatform::checkPropertyList(shapes::nestedRepeatedKeys(100));
+  EXPECT_FALSE(checked.rewritten.empty());
+  PropertyList binary = PropertyList::parse(shapes::nestedRepeatedKeys(100));
+  PropertyList xml = PropertyList::parse(shapes::xmlNestedRepeatedKeys(100));
+  ASSERT_TRUE(binary.valid());
+  EXPECT_EQ(binary.xml(), xml.xml());
+  PropertyList inner = binary.dictionary("k");
+  for (int i = 2; i < 100; ++i) inner = inner.dictionary("k");
+  EXPECT_EQ(inner.boolean("k"), true);
+
+  zrfuzz::BinaryPropertyList list;
+  const Ref a = list.ascii("a"), b = list.utf16(u"b");
+  const std::string order = list.bytes(list.dictionary({{a, list.ascii("1")},
+                                                        {b, list.ascii("2")},
+                                                        {list.utf16(u"a"), list.ascii("3")},
+                                                        {list.ascii("c"), list.utf16(std::u16string(u"x\0y", 3))},
+                                                        {list.ascii("c"), list.ascii("4")}}));
+  const std::string written = PropertyList::parse(order).xml();
+  EXPECT_LT(written.find("<key>a</key>"), written.find("<key>b</key>")) << written;
+  EXPECT_EQ(PropertyList::parse(written).string("a"), "3");
+  EXPECT_EQ(PropertyList::parse(written).string("c"), "4") << "a text holding a zero byte, given before, is gone";
+}
+
+// libplist unescapes a text's entities by moving the rest of the text for each: a long text full of them is read
+// in short parts instead, which the reader joins into the same text. An entity is never cut, even one the reader
+// reads with a name that only begins like one it knows.
+TEST(PropertyListCheck, ALongTextFullOfEntitiesReadsTheSameInShortParts) {
+  std::string text, written;
+  for (int i = 0; i < 2000; ++i) {
+    text += "a<b&c>";
+    written += "a&lt;b&amp;c&gt;";
+  }
+  text += "&";
+  written += "&amp&amp;";  // one entity to the reader: "amp&amp", read as "&"
+  for (int i = 0; i < 100; ++i) text += "\xc3\xa9\xc3\xa9", written += "&#xe9;&#233;";
+  const std::string xml = "<plist version=\"1.0\"><dict><key>k&lt;</key><string>" + written +
+                          "</string><key>short</key><string>&lt;&amp;</string></dict></plist>";
+  const auto checked = zrplatform::checkPropertyList(xml);
+  ASSERT_EQ(checked.refusal, PropertyListRefusal::kNone);
+  EXPECT_GT(checked.rewritten.size(), xml.size()) << "the long text is cut";
+  PropertyList list = PropertyList::parse(xml);
+  EXPECT_TRUE(list.string("k<") == text);
+  EXPECT_EQ(list.string("short"), "<&");
+  plist_t direct = nullptr;
+  plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &direct);
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(list.xml(), zrfuzz::treeXml(direct));
+  plist_free(direct);
+  const std::string plain = "<plist><dict><key>k</key><string>" + std::string(1000, 'x') + "&amp;</string></dict></plist>";
+  EXPECT_TRUE(zrplatform::checkPropertyList(plain).rewritten.empty()) << "a text of one entity is read as it is";
 }
 
 }  // namespace

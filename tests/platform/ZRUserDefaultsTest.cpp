@@ -60,7 +60,8 @@ TEST(ZRUserDefaults, AValueSetIsKeptByAProcessKilledRightAfter) {
 }
 
 // A corrupt file is never overwritten: the first change sets it aside under a name of its own, and its values
-// are unknown (the opt-out of metrics among them) for the rest of the process.
+// are unknown (the opt-out of metrics among them) for the rest of the process. So is a file the reader refuses,
+// such as arrays nested 20,000 deep (whose every line the writer would indent by its depth).
 TEST(ZRUserDefaults, ACorruptFileReadsAsEmptyAndIsSetAsideByTheNextChange) {
   zrtest::TempDir dir;
   const std::string first = "<plist><dict><key>ZRMetricsOptOut</key>", second = "<plist><dict><key>a</key>";
@@ -81,6 +82,20 @@ TEST(ZRUserDefaults, ACorruptFileReadsAsEmptyAndIsSetAsideByTheNextChange) {
   UserDefaults(path).setBoolean("firstLaunch", true);
   EXPECT_EQ(zrtest::readFile(path + ".unreadable"), first);
   EXPECT_EQ(zrtest::readFile(path + ".unreadable.2"), second);
+
+  std::string nested = "<plist><dict><key>k</key>";
+  for (int i = 0; i < 20000; ++i) nested += "<array>";
+  for (int i = 0; i < 20000; ++i) nested += "</array>";
+  nested += "</dict></plist>";
+  dir.write("defaults.plist", nested);
+  {
+    UserDefaults refused(path);
+    EXPECT_TRUE(refused.unreadable());
+    refused.setBoolean("firstLaunch", true);
+  }
+  EXPECT_EQ(zrtest::readFile(path + ".unreadable.3"), nested);
+  EXPECT_LT(zrtest::readFile(path).size(), 1000u);
+  EXPECT_EQ(UserDefaults(path).boolean("firstLaunch"), true);
 }
 
 // What a change writes reads back as it was read: a key given twice keeps the value read, a key holding a zero

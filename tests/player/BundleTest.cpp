@@ -11,6 +11,12 @@ std::string plist(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 }  // namespace
 
 TEST(Bundle, FindsEngineProjectAndIdentifier) {
@@ -33,9 +39,13 @@ TEST(Bundle, NamesWhatIsMissing) {
   struct Case {
     std::map<std::string, std::string> files;
     std::string errorStart;
+    std::string errorHolds = "";
   } cases[] = {
       {{}, "the bundle has no readable Info.plist"},
       {{{"Info.plist", "not a plist"}}, "the bundle has no readable Info.plist"},
+      {{{"Info.plist", plist("<key>k</key>" + repeated("<array>", 1000) + repeated("</array>", 1000))}},
+       "the bundle has no readable Info.plist",
+       "is refused: its arrays and dictionaries nest deeper than 128 levels"},
       {{{"Info.plist", plist("")}, {"a.gameproj", ""}}, "the bundle has no engine script"},
       {{{"Info.plist", plist("<key>CFBundleIdentifier</key><string>../escape</string>")}, {"engine.lua", ""}},
        "the bundle's CFBundleIdentifier \"../escape\" cannot name a folder"},
@@ -46,6 +56,7 @@ TEST(Bundle, NamesWhatIsMissing) {
     std::string error;
     EXPECT_FALSE(zrplayer::inspectBundle(dir.str(), &error));
     EXPECT_EQ(error.substr(0, c.errorStart.size()), c.errorStart) << error;
+    EXPECT_NE(error.find(c.errorHolds), std::string::npos) << error;
   }
   std::string error;
   EXPECT_FALSE(zrplayer::inspectBundle("/nonexistent/bundle", &error));

@@ -1,0 +1,251 @@
+#include "PropertyListShapes.h"
+
+#include <algorithm>
+#include <string>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "BinaryPropertyList.h"
+#include "Recipe.h"
+
+namespace zrfuzz {
+
+namespace {
+
+constexpr size_t kMaxSteps = 32;
+constexpr size_t kMaxValues = 300000;
+constexpr size_t kMaxXmlBytes = 4 << 20;
+const char* const kKeys[] = {"k", "k", "a", "CFBundleIdentifier", "ZRUserID", "G:1:Scores", "G:1:Cheese", "Ab"};
+
+// A value of the list: a leaf, an array or dictionary of values made before it, or another name for one.
+struct Value {
+  enum Kind { kText, kData, kBoolean, kArray, kDictionary, kAlias };
+  explicit Value(Kind kind) : kind(kind) {}
+
+  Kind kind;
+  std::string text;  // of a text or data
+  bool flag = false;
+  std::vector<std::pair<std::string, size_t>> members;  // an array's items have no keys
+};
+
+// Keys of `bits` pairs of letters, "Ab" or "BA": libplist's hash (times 33, plus the byte) gives both pairs the
+// same value, so every such key of a length shares it.
+std::string hashSharingKey(size_t index, int bits) {
+  std::string key;
+  for (int bit = 0; bit < bits; ++bit) key += (index >> bit & 1) ? "Ab" : "BA";
+  return key;
+}
+
+class ShapeBuilder {
+ public:
+  explicit ShapeBuilder(const std::string& recipe) : m_read(recipe) {}
+
+  void follow() {
+    for (size_t step = 0; step < kMaxSteps && !m_read.done() && m_values.size() < kMaxValues; ++step) makeValue();
+    const size_t top = m_values.empty() ? add(Value(Value::kDictionary)) : last();
+    Value root(Value::kDictionary);
+    root.members.emplace_back("k", top);
+    add(std::move(root));
+  }
+
+  std::string binary() const {
+    BinaryPropertyList list;
+    std::vector<BinaryPropertyList::Ref> refs;
+    // Each value is made from values before it, so one pass in order makes them all.
+    for (const Value& value : m_values) refs.push_back(binaryOf(value, refs, &list));
+    return list.bytes(refs.back());
+  }
+
+  std::string xml() const {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    // Written without recursion: what is still to write, a value or a closing tag.
+    std::vector<std::pair<size_t, const char*>> waiting{{m_values.size() - 1, nullptr}};
+    while (!waiting.empty() && out.size() < kMaxXmlBytes) {
+      auto [index, closing] = waiting.back();
+      waiting.pop_back();
+      if (closing) {
+        out += closing;
+        continue;
+      }
+      writeXml(index, &out, &waiting);
+    }
+    return out + "</plist>";
+  }
+
+ private:
+  size_t last() const { return m_values.size() - 1; }
+  size_t add(Value value) {
+    m_values.push_back(std::move(value));
+    return last();
+  }
+
+  void makeValue() {
+    const uint8_t kind = m_read.byte() % 10;
+    if (kind > 2 && m_values.empty()) add(Value(Value::kBoolean));
+    switch (kind) {
+      case 0:
+      case 1: {
+        const size_t length = m_read.word();
+        const char pattern[2] = {static_cast<char>(m_read.byte()), static_cast<char>(m_read.byte())};
+        Value value(kind == 0 ? Value::kText : Value::kData);
+        for (size_t i = 0; i < length; ++i) value.text += pattern[kind == 0 ? i % 2 : 0];
+        add(std::move(value));
+        break;
+      }
+      case 2: {
+        Value value(Value::kBoolean);
+        value.flag = m_read.byte() & 1;
+        add(std::move(value));
+        break;
+      }
+      case 3:
+      case 5:
+        add(ofLastValues(kind == 5));
+        break;
+      case 4: {
+        Value array(Value::kArray);
+        array.members.assign(m_read.word(), {"", last()});
+        add(std::move(array));
+        break;
+      }
+      case 6:
+      case 7:
+        nest(m_read.word(), kind == 7);
+        break;
+      case 8:
+        addNames(m_read.word());
+        break;
+      default: {
+        const size_t count = m_read.word();
+        addManyKeys(count, m_read.byte() & 1);
+      }
+    }
+  }
+
+  // An array of `count` other names for the last value.
+  void addNames(size_t count) {
+    const size_t named = last();
+    Value array(Value::kArray);
+    for (size_t i = 0; i < count; ++i) {
+      Value alias(Value::kAlias);
+      alias.members.emplace_back("", named);
+      array.members.emplace_back("", add(std::move(alias)));
+    }
+    add(std::move(array));
+  }
+
+  // A dictionary of `count` keys that share libplist's hash, each giving the last value, or (`givenAgain`) of
+  // `count` keys of their own, then the last of them given again `count` times.
+  void addManyKeys(size_t count, bool givenAgain) {
+    const size_t value = last();
+    Value dictionary(Value::kDictionary);
+    for (size_t i = 0; i < count; ++i)
+      dictionary.members.emplace_back(givenAgain ? "k" + std::to_string(i) : hashSharingKey(i, 16), value);
+    for (size_t i = 0; givenAgain && i < count; ++i) dictionary.members.emplace_back("k" + std::to_string(count - 1), value);
+    add(std::move(dictionary));
+  }
+
+  Value ofLastValues(bool keyed) {
+    Value container(keyed ? Value::kDictionary : Value::kArray);
+    const size_t count = std::min<size_t>(m_read.byte() % 16, m_values.size());
+    for (size_t i = m_values.size() - count; i < m_values.size(); ++i)
+      container.members.emplace_back(keyed ? kKeys[m_read.byte() % 8] : "", i);
+    return container;
+  }
+
+  void nest(size_t levels, bool repeatedKeys) {
+    const size_t no = add(Value(Value::kBoolean));
+    size_t inner = no - 1;
+    for (size_t level = 0; level < levels && m_values.size() < kMaxValues; ++level) {
+      Value outer(repeatedKeys ? Value::kDictionary : Value::kArray);
+      if (repeatedKeys) outer.members.emplace_back("k", no);
+      outer.members.emplace_back(repeatedKeys ? "k" : "", inner);
+      inner = add(std::move(outer));
+    }
+  }
+
+  static BinaryPropertyList::Ref binaryOf(const Value& value, const std::vector<BinaryPropertyList::Ref>& refs,
+                                         BinaryPropertyList* list) {
+    switch (value.kind) {
+      case Value::kText:
+        return list->ascii(value.text);
+      case Value::kData:
+        return list->data(value.text);
+      case Value::kBoolean:
+        return list->boolean(value.flag);
+      case Value::kAlias:
+        return list->alias(refs[value.members[0].second]);
+      case Value::kArray: {
+        std::vector<BinaryPropertyList::Ref> items;
+        for (const auto& member : value.members) items.push_back(refs[member.second]);
+        return list->array(items);
+      }
+      case Value::kDictionary: {
+        std::vector<std::pair<BinaryPropertyList::Ref, BinaryPropertyList::Ref>> members;
+        for (const auto& member : value.members) members.emplace_back(list->ascii(member.first), refs[member.second]);
+        return list->dictionary(members);
+      }
+    }
+    return 0;
+  }
+
+  static std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '&')
+        out += "&amp;";
+      else if (c == '<')
+        out += "&lt;";
+      else if (c == '>')
+        out += "&gt;";
+      else
+        out += c;
+    }
+    return out;
+  }
+
+  void writeXml(size_t index, std::string* out, std::vector<std::pair<size_t, const char*>>* waiting) const {
+    const Value& value = m_values[index];
+    switch (value.kind) {
+      case Value::kText:
+        *out += "<string>" + escaped(value.text) + "</string>";
+        return;
+      case Value::kData:
+        *out += value.text.empty() ? "<data/>" : "<data>" + std::string((value.text.size() + 2) / 3 * 4, 'A') + "</data>";
+        return;
+      case Value::kBoolean:
+        *out += value.flag ? "<true/>" : "<false/>";
+        return;
+      case Value::kAlias:
+        waiting->emplace_back(value.members[0].second, nullptr);
+        return;
+      case Value::kArray:
+      case Value::kDictionary:
+        break;
+    }
+    const bool keyed = value.kind == Value::kDictionary;
+    *out += keyed ? "<dict>" : "<array>";
+    waiting->emplace_back(0, keyed ? "</dict>" : "</array>");
+    for (auto member = value.members.rbegin(); member != value.members.rend(); ++member) {
+      waiting->emplace_back(member->second, nullptr);
+      if (keyed) m_keyTexts.push_back("<key>" + escaped(member->first) + "</key>");
+      if (keyed) waiting->emplace_back(0, m_keyTexts.back().c_str());
+    }
+  }
+
+  Recipe m_read;
+  std::vector<Value> m_values;
+  mutable std::deque<std::string> m_keyTexts;  // the key tags waiting to be written
+};
+
+}  // namespace
+
+std::string generatedShape(const std::string& recipe, bool xml) {
+  ShapeBuilder builder(recipe);
+  builder.follow();
+  return xml ? builder.xml() : builder.binary();
+}
+
+}  // namespace zrfuzz
