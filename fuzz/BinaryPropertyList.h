@@ -1,5 +1,5 @@
 // Binary property lists assembled object by object, for the harnesses and the tests: texts in UTF-16 or ASCII
-// (zero units included, as a file may hold them), booleans, dates, data, arrays and dictionaries, and further
+// (zero units included, as a file may hold them), booleans, dates, data, arrays, sets and dictionaries, and further
 // names (offset-table entries) for an object already made. References are two bytes wide up to 65,536 objects and
 // four beyond. Header only.
 #pragma once
@@ -31,6 +31,8 @@ class BinaryPropertyList {
     return add("\x33" + bigEndian(bits, 8));
   }
   Ref array(const std::vector<Ref>& items) { return add(marker(0xa0, items.size()), items); }
+  // A set, which libplist reads as an array.
+  Ref set(const std::vector<Ref>& items) { return add(marker(0xc0, items.size()), items); }
   Ref dictionary(const std::vector<std::pair<Ref, Ref>>& members) {
     std::vector<Ref> references;
     for (const auto& member : members) references.push_back(member.first);

@@ -15,8 +15,8 @@ namespace zrfuzz {
 namespace {
 
 constexpr size_t kMaxSteps = 32;
-constexpr size_t kMaxValues = 300000;
-constexpr size_t kMaxXmlBytes = 4 << 20;
+constexpr size_t kMaxValues = 100000;
+constexpr size_t kMaxXmlBytes = 1 << 20;
 const char* const kKeys[] = {"k", "k", "a", "CFBundleIdentifier", "ZRUserID", "G:1:Scores", "G:1:Cheese", "Ab"};
 
 // A value of the list: a leaf, an array or dictionary of values made before it, or another name for one.

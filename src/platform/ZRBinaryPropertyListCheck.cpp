@@ -163,17 +163,43 @@ class BinaryListCheck {
     return head;
   }
 
-  // A leaf's tally: one node and, for a text or data, its bytes, which must lie before the offset table. Leaves of
-  // other kinds are left for libplist to check.
+  // A leaf's tally: one node and, for a text or data, its bytes. Each kind is checked as libplist checks it, so that
+  // every object read lies before the offset table (a rewritten list has more objects after it).
   bool leafTally(const Head& head, Tally* tally) const {
-    uint64_t bytes = 0;
-    if (head.kind == kData || head.kind == kAscii) bytes = head.count;
-    if (head.kind == kUtf16) {
-      if (head.count > UINT64_MAX / 2) return false;
-      bytes = 2 * head.count;
+    uint64_t extent = 0, bytes = 0;
+    switch (head.kind) {
+      case 0x00:  // false and true; libplist reads no null or fill
+        if (head.count != 0x08 && head.count != 0x09) return false;
+        break;
+      case 0x10:  // an integer of 1, 2, 4, 8 or 16 bytes
+        extent = uint64_t{1} << head.count;
+        if (extent > 16) return false;
+        break;
+      case 0x20:  // a real of 4 or 8
+        extent = uint64_t{1} << head.count;
+        if (extent != 4 && extent != 8) return false;
+        break;
+      case 0x30:  // a date: always 8
+        if (head.count != 3) return false;
+        extent = 8;
+        break;
+      case kData:
+      case kAscii:
+        extent = bytes = head.count;
+        break;
+      case kUtf16:  // libplist reads no UTF-16 text of no units
+        if (head.count == 0 || head.count > UINT64_MAX / 2) return false;
+        extent = bytes = 2 * head.count;
+        break;
+      case 0x80:  // a UID of one to sixteen bytes, below 2^32
+        extent = head.count + 1;
+        if (extent <= m_table - head.contents && number(head.contents, extent) > UINT32_MAX) return false;
+        break;
+      default:
+        return false;
     }
-    if (bytes > m_table - head.contents) return false;
-    *tally = {1, bytes, 0};
+    if (extent > m_table - head.contents) return false;
+    *tally = {1, bytes, 0, 0};
     return true;
   }
 
@@ -319,9 +345,8 @@ class BinaryListCheck {
   std::optional<std::string_view> keyText(uint64_t index, std::deque<std::string>* converted) {
     auto head = headOf(index);
     Tally leaf;
-    // libplist takes only a text for a key, and reads no UTF-16 text of no units.
-    if (!head || (head->kind != kAscii && head->kind != kUtf16) || !leafTally(*head, &leaf) ||
-        (head->kind == kUtf16 && head->count == 0)) {
+    // libplist takes only a text for a key.
+    if (!head || (head->kind != kAscii && head->kind != kUtf16) || !leafTally(*head, &leaf)) {
       refuse(PropertyListRefusal::kMalformed);
       return std::nullopt;
     }

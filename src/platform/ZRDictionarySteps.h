@@ -1,11 +1,13 @@
 // The steps libplist takes to place a dictionary's keys, counted as it takes them, so that a list whose keys would
 // cost it time out of proportion to their size is refused before it is read. Up to 250 keys, a dictionary compares a
 // key with each key it holds; past that it keeps them in a table of 4096 chains, by a hash of their text (whatever
-// their number), and compares a key with those of its chain, the texts themselves where the lengths are equal. A
-// key given again has its value replaced where it stands, by walking the dictionary's list to it, twice.
+// their number), and compares a key with those of its chain, the texts themselves only where the lengths are equal.
+// Comparing two texts is a step and one more for each character they share at their start. A key given again has
+// its value replaced where it stands, by walking the dictionary's list to it, twice.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,21 +15,25 @@ namespace zrplatform {
 
 class DictionarySteps {
  public:
-  struct Key {
-    uint32_t chain;
-    uint32_t length;
-  };
-
   // A key the dictionary does not hold yet: looked up, then added.
   uint64_t placeNew(std::string_view key);
   // The value of the key held at pair `place` replaced.
   uint64_t replace(std::string_view key, size_t place);
 
  private:
+  struct Key {
+    uint32_t chain;
+    uint32_t length;
+  };
+
+  static Key keyOf(std::string_view text);
+  // Comparing `key` with the first `count` keys held, before the table is made.
+  uint64_t compareWithHeld(std::string_view key, size_t count) const;
   uint64_t scanChain(const Key& key) const;
   uint64_t buildTable();
 
-  std::vector<Key> m_keys;                    // in the order they were placed
+  std::vector<Key> m_keys;                      // in the order they were placed
+  std::vector<std::string> m_held;              // their texts, until the table is made
   std::vector<std::vector<uint32_t>> m_chains;  // the lengths of each chain's keys, once the table is made
 };
 

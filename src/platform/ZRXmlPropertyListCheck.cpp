@@ -238,7 +238,7 @@ class XmlListCheck {
       const bool closed = empty || textUntilClosing(name, length, true, nullptr);
       return attach(false) && closed;
     }
-    if (name[0] == '/') return closeContainer(name.substr(1));
+    if (!name.empty() && name[0] == '/') return closeContainer(name.substr(1));
     return false;
   }
 
@@ -365,10 +365,11 @@ class XmlListCheck {
 
   // The reader moves the rest of a part for each entity it unescapes: a part is ended before an entity that lies
   // far into it, when the part holds one already. An entity runs from its '&' to the next ';', as the reader reads
-  // it, and is never cut.
+  // it, and is never cut; nothing after a zero byte is cut, as the reader copies a part up to its first one.
   void noteBreaks(const char* begin, const char* end) {
     const char* partStart = begin;
     bool inEntity = false, holdsEntity = false;
+    end = std::find(begin, end, '\0');
     for (const char* at = begin; at < end; ++at) {
       if (inEntity) {
         inEntity = *at != ';';

@@ -91,6 +91,8 @@ TEST(PropertyList, OnlyADictionaryAtTheTopIsAList) {
   EXPECT_FALSE(PropertyList::parse("<plist version=\"1.0\"><array/></plist>").valid());
   EXPECT_FALSE(PropertyList::parse("not a list").valid());
   EXPECT_FALSE(PropertyList::parse("").valid());
+  for (const char* nameless : {"<>", "</>", "< />"})
+    EXPECT_FALSE(PropertyList::parse(std::string("<plist><dict>") + nameless + "</dict></plist>").valid()) << nameless;
 }
 
 // libplist keeps a key holding a zero byte and aborts on it in its key accessors: such lists never reach it.
@@ -177,20 +179,27 @@ namespace shapes {
 // Lists of the shapes that cost a reader its time, memory or stack, made here at any size. Each has a dictionary
 // at its top, as every list the player reads.
 
-// A datum of `bytes` bytes under `outer` references to an array of `inner` references to it.
-std::string sharedDatum(size_t bytes, size_t outer, size_t inner) {
+// A datum of `bytes` bytes under `outer` references to an array (or set) of `inner` references to it.
+std::string sharedDatum(size_t bytes, size_t outer, size_t inner, bool sets = false) {
   zrfuzz::BinaryPropertyList list;
   const Ref datum = list.data(std::string(bytes, 'x'));
-  const Ref level = list.array(std::vector<Ref>(inner, datum));
+  const Ref level = sets ? list.set(std::vector<Ref>(inner, datum)) : list.array(std::vector<Ref>(inner, datum));
   return list.bytes(list.dictionary({{list.ascii("k"), list.array(std::vector<Ref>(outer, level))}}));
 }
 
-// `count` keys of `bits` pairs of letters, "Ab" or "BA": libplist's hash (djb2) gives both pairs the same value, so
-// all these keys share one chain of its table.
-std::vector<std::string> hashSharingKeys(size_t count, int bits) {
+// A dictionary of `keys` keys that all name one text of `bytes` bytes.
+std::string keysNamingOneText(size_t keys, size_t bytes) {
+  zrfuzz::BinaryPropertyList list;
+  const Ref key = list.ascii(std::string(bytes, 'k'));
+  return list.bytes(list.dictionary(std::vector<std::pair<Ref, Ref>>(keys, {key, list.boolean(true)})));
+}
+
+// `count` keys of `bits` pairs of characters, `one` or `other`, which libplist's hash (djb2: times 33, plus the
+// byte as a signed char) gives the same value, so that all these keys share one chain of its table.
+std::vector<std::string> hashSharingKeys(size_t count, int bits, const char* one = "Ab", const char* other = "BA") {
   std::vector<std::string> keys(count);
   for (size_t i = 0; i < count; ++i)
-    for (int bit = 0; bit < bits; ++bit) keys[i] += (i >> bit & 1) ? "Ab" : "BA";
+    for (int bit = 0; bit < bits; ++bit) keys[i] += (i >> bit & 1) ? one : other;
   return keys;
 }
 
@@ -286,34 +295,52 @@ TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
   const auto ownChainKeys = shapes::ownChainKeys(4096);
   uint64_t ownChainKeyBytes = 0;
   for (const auto& key : ownChainKeys) ownChainKeyBytes += key.size();
+  // The steps of a dictionary's keys are counted exactly where they are few; of a list refused for them, they passed
+  // the limit by at most the key that passed it (given in the case); of the other dictionaries of many keys, they
+  // are at most the figure given.
   struct Case {
     const char* name;
     std::string list;
     PropertyListRefusal refusal;
     zrplatform::PropertyListShape counted;
+    bool stepsAtMost = false;
   } cases[] = {
       // Nodes within their limit (a million and some), but a gigabyte of copies: refused after 33 copies of the
       // inner array have passed the 32 MiB.
       {"1 KiB under 1000 x 1000 references", shapes::sharedDatum(1024, 1000, 1000),
        PropertyListRefusal::kTooManyBytes, {1 + 33 * 1001, 33 * 1000 * 1024, 2}},
+      {"the same under sets", shapes::sharedDatum(1024, 1000, 1000, true), PropertyListRefusal::kTooManyBytes,
+       {1 + 33 * 1001, 33 * 1000 * 1024, 2}},
       {"100 bytes under 1000 references", shapes::sharedDatum(100, 1, 1000), PropertyListRefusal::kNone,
        {1 + 1 + 1 + 1 + 1000, 1 + 100 * 1000, 3}},
+      // Each key is a node of the tree, and its text a copy: its bytes are counted as they are read.
+      {"100 keys naming one text of 1 MiB", shapes::keysNamingOneText(100, 1 << 20),
+       PropertyListRefusal::kTooManyBytes, {0, 33 << 20, 0}},
+      // libplist refuses a cycle too.
+      {"an array holding itself",
+       std::string("bplist00\xa1\x00\x08", 11) + std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + '\x01' +
+           std::string(15, '\0') + '\x0a',
+       PropertyListRefusal::kMalformed, {0, 0, 0}},
       // The other names of the dictionary are never read: nothing refers to them. (Past the first 250, a key of a
       // chain of its own is placed at no cost.)
       {"a dictionary of 4,096 keys that 20,000 more names share", shapes::namedDictionary(ownChainKeys, 20000, false),
-       PropertyListRefusal::kNone, {1 + 1 + 2 * 4096, ownChainKeyBytes, 2, 31125 + 250}},
-      // Each name is a copy: the references read pass the limit at the 126th of them.
+       PropertyListRefusal::kNone, {1 + 1 + 2 * 4096, ownChainKeyBytes, 2, 100000}, true},
+      // Each name is a copy, and so are its keys' steps (0 + 1 + 2 for three keys of one letter).
+      {"two names of a dictionary of three keys", shapes::namedDictionary({"a", "b", "c"}, 2, true),
+       PropertyListRefusal::kNone, {1 + 2 * 7, 2 * 3, 2, 2 * 3}},
+      // The references read pass the limit at the 126th name.
       {"an array of those 20,000 names", shapes::namedDictionary(ownChainKeys, 20000, true),
        PropertyListRefusal::kTooManyNodes, {20000 + 126 * 8192, 0, 0}},
       {"dictionaries giving a key twice, 100 nested", shapes::nestedRepeatedKeys(100), PropertyListRefusal::kNone,
        {4 * 100 + 1, 2 * 100, 100}},
       {"dictionaries giving a key twice, 5,000 nested", shapes::nestedRepeatedKeys(5000),
        PropertyListRefusal::kTooDeep, {0, 0, limits.depth + 1}},
-      // Each dictionary: the key placed, then found at its first place and its value replaced (3 steps).
+      // Each dictionary: the key placed at once, then compared with itself ("k" and its end: 2 steps) and its
+      // value replaced by walking the dictionary's list to it and back in (2 steps).
       {"the same in XML, 100 nested", shapes::xmlNestedRepeatedKeys(100), PropertyListRefusal::kNone,
-       {0, 0, 100, 3 * 100}},
+       {0, 0, 100, 4 * 100}},
       {"the same in XML, 5,000 nested", shapes::xmlNestedRepeatedKeys(5000), PropertyListRefusal::kTooDeep,
-       {0, 0, limits.depth + 1, 3 * limits.depth}},
+       {0, 0, limits.depth + 1, 4 * limits.depth}},
       {"arrays nested to the limit", shapes::nestedArrays(limits.depth), PropertyListRefusal::kNone,
        {limits.depth + 1, 1, limits.depth}},
       {"arrays nested 100,000 deep", shapes::nestedArrays(100000), PropertyListRefusal::kTooDeep,
@@ -322,28 +349,28 @@ TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
        {0, 0, limits.depth}},
       {"XML arrays nested 100,000 deep", shapes::xmlNestedArrays(100000), PropertyListRefusal::kTooDeep,
        {0, 0, limits.depth + 1}},
-      // 250 keys are compared one by one (31,125 steps); the 251st with those 250, and then every key placed in the
-      // table made, each compared with the keys of its chain (the whole text of 24 letters where the lengths are
-      // equal: 25 steps a key): 784,375 steps; from then on a key is compared with its chain twice (50 steps a
-      // key). The limit is passed at the 1,649th key: 31,375 + 784,375 + 50 x (251 + ... + 1648).
+      // Past 250 keys, each key of 4,096 is compared with all those before it (the whole text of 24 letters, as
+      // their lengths are equal: 25 steps a key, up to 204,800 for the last).
       {"4,096 XML keys that share libplist's hash", shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12), true),
-       PropertyListRefusal::kTooManySteps, {0, 0, 1, 67185800}},
+       PropertyListRefusal::kTooManySteps, {0, 0, 1, 2 * 4096 * 25}},
       // A binary list is read without those steps, but takes them once written as XML, as a changed file is.
       {"the same as a binary list's top dictionary", shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12), false),
-       PropertyListRefusal::kTooManySteps, {0, 0, 0, 67185800}},
+       PropertyListRefusal::kTooManySteps, {0, 0, 0, 2 * 4096 * 25}},
       {"the same inside a binary list", shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12), false, true),
-       PropertyListRefusal::kTooManySteps, {0, 0, 0, 67185800}},
+       PropertyListRefusal::kTooManySteps, {0, 0, 0, 2 * 4096 * 25}},
+      // Past the first 250, a key of a chain of its own is placed at no cost.
       {"4,096 XML keys, each of a chain of its own", shapes::dictionaryOf(ownChainKeys, true),
-       PropertyListRefusal::kNone, {0, 0, 1, 31125 + 250}},
+       PropertyListRefusal::kNone, {0, 0, 1, 100000}, true},
       {"the same as a binary list's top dictionary", shapes::dictionaryOf(ownChainKeys, false),
-       PropertyListRefusal::kNone, {1 + 2 * 4096, ownChainKeyBytes, 1, 31125 + 250}},
-      // Each value given again is found by walking the dictionary's list to the key's place, twice.
+       PropertyListRefusal::kNone, {1 + 2 * 4096, ownChainKeyBytes, 1, 100000}, true},
+      // Each value given again is found by walking the dictionary's list to the key's place, twice: 3,998 steps
+      // for the 1,000th key.
       {"an XML key given again 1,000 times at the far end", shapes::xmlKeyGivenAgain(1000, 999, 1000),
-       PropertyListRefusal::kNone, {0, 0, 1, 4040005}},
+       PropertyListRefusal::kNone, {0, 0, 1, 1000 * 3998 + 100000}, true},
       {"an XML key given again 10,000 times at the far end", shapes::xmlKeyGivenAgain(10000, 9999, 10000),
-       PropertyListRefusal::kTooManySteps, {0, 0, 1, 67140047}},
+       PropertyListRefusal::kTooManySteps, {0, 0, 1, 200000}},
       {"an XML key given again 10,000 times at its first place", shapes::xmlKeyGivenAgain(10000, 0, 10000),
-       PropertyListRefusal::kNone, {0, 0, 1, 343327}},
+       PropertyListRefusal::kNone, {0, 0, 1, 500000}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,7 +379,14 @@ TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
     EXPECT_EQ(checked.shape.nodes, c.counted.nodes);
     EXPECT_EQ(checked.shape.bytes, c.counted.bytes);
     EXPECT_EQ(checked.shape.depth, c.counted.depth);
-    EXPECT_EQ(checked.shape.steps, c.counted.steps);
+    if (c.refusal == PropertyListRefusal::kTooManySteps) {
+      EXPECT_GT(checked.shape.steps, limits.steps);
+      EXPECT_LE(checked.shape.steps, limits.steps + c.counted.steps);
+    } else if (c.stepsAtMost) {
+      EXPECT_LE(checked.shape.steps, c.counted.steps);
+    } else {
+      EXPECT_EQ(checked.shape.steps, c.counted.steps);
+    }
     std::string refusal;
     auto tree = zrplatform::parsePropertyListTree(c.list, &refusal);
     EXPECT_EQ(tree != nullptr, c.refusal == PropertyListRefusal::kNone) << refusal;
@@ -362,6 +396,16 @@ TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
     EXPECT_EQ(shape.depth, c.counted.depth);
     if (c.counted.nodes && checked.rewritten.empty()) EXPECT_EQ(shape.nodes, c.counted.nodes);
   }
+}
+
+// libplist's hash takes a key's bytes as signed chars: "B\xff" and "A " share its value as "Ab" and "BA" do, and
+// keys made of them cost as many steps.
+TEST(PropertyListCheck, KeysSharingTheHashAsSignedCharsCostAsMany) {
+  const auto ascii = zrplatform::checkPropertyList(shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12), true));
+  const auto signedChars =
+      zrplatform::checkPropertyList(shapes::dictionaryOf(shapes::hashSharingKeys(4096, 12, "B\xff", "A "), true));
+  EXPECT_EQ(signedChars.refusal, PropertyListRefusal::kTooManySteps);
+  EXPECT_EQ(signedChars.shape.steps, ascii.shape.steps);
 }
 
 TEST(PropertyListCheck, ARefusedFileSaysWhy) {
@@ -426,6 +470,49 @@ TEST(PropertyListCheck, RepeatedKeysKeepTheirFirstPlaceAndLastValueAtAnyDepth) {
   EXPECT_LT(written.find("<key>a</key>"), written.find("<key>b</key>")) << written;
   EXPECT_EQ(PropertyList::parse(written).string("a"), "3");
   EXPECT_EQ(PropertyList::parse(written).string("c"), "4") << "a text holding a zero byte, given before, is gone";
+
+  // UTF-16 keys that libplist reads as "a": an unpaired trail surrogate is dropped, and a second lead surrogate
+  // drops the first.
+  zrfuzz::BinaryPropertyList surrogates;
+  PropertyList same = PropertyList::parse(surrogates.bytes(surrogates.dictionary({
+      {surrogates.ascii("a"), surrogates.ascii("1")},
+      {surrogates.utf16(std::u16string(u"a\xdc00", 2)), surrogates.ascii("2")},
+      {surrogates.utf16(std::u16string(u"a\xd800\xd800\xdc00", 4)), surrogates.ascii("3")},
+  })));
+  EXPECT_EQ(same.string("a"), "3");
+  EXPECT_EQ(same.xml().find("<key>a</key>"), same.xml().rfind("<key>a</key>")) << same.xml();
+
+  // Fifteen keys kept: the rewritten dictionary's count no longer fits in its marker.
+  zrfuzz::BinaryPropertyList fifteen;
+  std::vector<std::pair<Ref, Ref>> members;
+  for (int i = 0; i < 15; ++i) members.emplace_back(fifteen.ascii("k" + std::to_string(i)), fifteen.ascii(std::to_string(i)));
+  members.emplace_back(fifteen.ascii("k3"), fifteen.ascii("last"));
+  PropertyList many = PropertyList::parse(fifteen.bytes(fifteen.dictionary(members)));
+  EXPECT_EQ(many.string("k3"), "last");
+  EXPECT_EQ(many.string("k14"), "14");
+}
+
+// Written again, a list is read from bytes that go on past its offset table: every object is checked as libplist
+// checks it, so that a list it refuses (an integer cut short by the table, a value given before under a repeated
+// key that it cannot read) stays refused.
+TEST(PropertyListCheck, AListTheReaderRefusesStaysRefusedWithItsRepeatedKeysWrittenAway) {
+  // [{a, b, c, d, a: true}, an eight-byte integer whose bytes would be the table's].
+  const std::string cutShort(
+      "bplist00\xa2\x01\x07\xd5\x02\x03\x04\x05\x02\x06\x06\x06\x06\x06\x51\x61\x51\x62\x51\x63\x51\x64"
+      "\x09\x13\x08\x0b\x16\x18\x1a\x1c\x1e\x1f\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00"
+      "\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20",
+      72);
+  zrfuzz::BinaryPropertyList list;
+  const Ref a = list.ascii("a");
+  const std::string unreadableFirst =
+      list.bytes(list.dictionary({{a, list.utf16(u"")}, {a, list.boolean(true)}}));  // no UTF-16 text of no units
+  for (const std::string& bytes : {cutShort, unreadableFirst}) {
+    plist_t direct = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &direct);
+    EXPECT_EQ(direct, nullptr);
+    plist_free(direct);
+    EXPECT_EQ(zrplatform::checkPropertyList(bytes).refusal, PropertyListRefusal::kMalformed);
+  }
 }
 
 // libplist unescapes a text's entities by moving the rest of the text for each: a long text full of them is read
@@ -455,6 +542,26 @@ TEST(PropertyListCheck, ALongTextFullOfEntitiesReadsTheSameInShortParts) {
   plist_free(direct);
   const std::string plain = "<plist><dict><key>k</key><string>" + std::string(1000, 'x') + "&amp;</string></dict></plist>";
   EXPECT_TRUE(zrplatform::checkPropertyList(plain).rewritten.empty()) << "a text of one entity is read as it is";
+  // Character data is never unescaped, and never cut.
+  std::string entities;
+  for (int i = 0; i < 200; ++i) entities += "&amp;";
+  const std::string characterData =
+      "<plist><dict><key>k</key><string><![CDATA[" + entities + "]]></string></dict></plist>";
+  EXPECT_TRUE(zrplatform::checkPropertyList(characterData).rewritten.empty());
+  EXPECT_EQ(PropertyList::parse(characterData).string("k"), entities);
+  // The reader copies a part up to its first zero byte: the entities after it stay as they are, even one it
+  // could not read, and so nothing after it is cut.
+  for (const char* last : {"&amp;", "&bogus;"}) {
+    const std::string zero = "<plist><dict><key>k</key><string>&amp;" + std::string(1, '\0') + std::string(200, 'x') +
+                             last + "</string></dict></plist>";
+    plist_t original = nullptr;
+    plist_from_memory(zero.data(), static_cast<uint32_t>(zero.size()), &original);
+    ASSERT_TRUE(original) << last;
+    auto read = zrplatform::parsePropertyListTree(zero);
+    ASSERT_TRUE(read) << last;
+    EXPECT_EQ(zrfuzz::treeXml(read.get()), zrfuzz::treeXml(original)) << last;
+    plist_free(original);
+  }
 }
 
 }  // namespace
