@@ -1,9 +1,8 @@
 #include "PropertyListShapes.h"
 
 #include <algorithm>
-#include <string>
 #include <cstdint>
-#include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,7 +14,9 @@ namespace zrfuzz {
 namespace {
 
 constexpr size_t kMaxSteps = 32;
+// Enough for every costly shape, small enough to make quickly: values, and the members of arrays and dictionaries.
 constexpr size_t kMaxValues = 100000;
+constexpr size_t kMaxMembers = 200000;
 constexpr size_t kMaxXmlBytes = 1 << 20;
 const char* const kKeys[] = {"k", "k", "a", "CFBundleIdentifier", "ZRUserID", "G:1:Scores", "G:1:Cheese", "Ab"};
 
@@ -43,7 +44,9 @@ class ShapeBuilder {
   explicit ShapeBuilder(const std::string& recipe) : m_read(recipe) {}
 
   void follow() {
-    for (size_t step = 0; step < kMaxSteps && !m_read.done() && m_values.size() < kMaxValues; ++step) makeValue();
+    for (size_t step = 0; step < kMaxSteps && !m_read.done() && m_values.size() < kMaxValues && m_members < kMaxMembers;
+         ++step)
+      makeValue();
     const size_t top = m_values.empty() ? add(Value(Value::kDictionary)) : last();
     Value root(Value::kDictionary);
     root.members.emplace_back("k", top);
@@ -60,16 +63,20 @@ class ShapeBuilder {
 
   std::string xml() const {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
-    // Written without recursion: what is still to write, a value or a closing tag.
-    std::vector<std::pair<size_t, const char*>> waiting{{m_values.size() - 1, nullptr}};
-    while (!waiting.empty() && out.size() < kMaxXmlBytes) {
-      auto [index, closing] = waiting.back();
-      waiting.pop_back();
-      if (closing) {
-        out += closing;
+    // Written without recursion: the arrays and dictionaries open, each with the next member to write.
+    std::vector<std::pair<size_t, size_t>> open;
+    writeXml(m_values.size() - 1, &out, &open);
+    while (!open.empty() && out.size() < kMaxXmlBytes) {
+      auto& [index, next] = open.back();
+      const Value& container = m_values[index];
+      if (next == container.members.size()) {
+        out += container.kind == Value::kDictionary ? "</dict>" : "</array>";
+        open.pop_back();
         continue;
       }
-      writeXml(index, &out, &waiting);
+      const auto& member = container.members[next++];
+      if (container.kind == Value::kDictionary) out += "<key>" + escaped(member.first) + "</key>";
+      writeXml(member.second, &out, &open);
     }
     return out + "</plist>";
   }
@@ -77,9 +84,12 @@ class ShapeBuilder {
  private:
   size_t last() const { return m_values.size() - 1; }
   size_t add(Value value) {
+    m_members += value.members.size();
     m_values.push_back(std::move(value));
     return last();
   }
+  // A count read from the recipe, kept within what may still be made.
+  size_t room(size_t count) const { return std::min(count, kMaxMembers - std::min(kMaxMembers, m_members)); }
 
   void makeValue() {
     const uint8_t kind = m_read.byte() % 10;
@@ -106,19 +116,19 @@ class ShapeBuilder {
         break;
       case 4: {
         Value array(Value::kArray);
-        array.members.assign(m_read.word(), {"", last()});
+        array.members.assign(room(m_read.word()), {"", last()});
         add(std::move(array));
         break;
       }
       case 6:
       case 7:
-        nest(m_read.word(), kind == 7);
+        nest(room(m_read.word()), kind == 7);
         break;
       case 8:
-        addNames(m_read.word());
+        addNames(room(m_read.word()));
         break;
       default: {
-        const size_t count = m_read.word();
+        const size_t count = room(m_read.word());
         addManyKeys(count, m_read.byte() & 1);
       }
     }
@@ -143,7 +153,8 @@ class ShapeBuilder {
     Value dictionary(Value::kDictionary);
     for (size_t i = 0; i < count; ++i)
       dictionary.members.emplace_back(givenAgain ? "k" + std::to_string(i) : hashSharingKey(i, 16), value);
-    for (size_t i = 0; givenAgain && i < count; ++i) dictionary.members.emplace_back("k" + std::to_string(count - 1), value);
+    for (size_t i = 0; givenAgain && i < count; ++i)
+      dictionary.members.emplace_back("k" + std::to_string(count - 1), value);
     add(std::move(dictionary));
   }
 
@@ -167,7 +178,7 @@ class ShapeBuilder {
   }
 
   static BinaryPropertyList::Ref binaryOf(const Value& value, const std::vector<BinaryPropertyList::Ref>& refs,
-                                         BinaryPropertyList* list) {
+                                          BinaryPropertyList* list) {
     switch (value.kind) {
       case Value::kText:
         return list->ascii(value.text);
@@ -206,38 +217,30 @@ class ShapeBuilder {
     return out;
   }
 
-  void writeXml(size_t index, std::string* out, std::vector<std::pair<size_t, const char*>>* waiting) const {
+  // A leaf written whole, or an array or dictionary opened (its members are written as `open` is followed).
+  void writeXml(size_t index, std::string* out, std::vector<std::pair<size_t, size_t>>* open) const {
+    while (m_values[index].kind == Value::kAlias) index = m_values[index].members[0].second;
     const Value& value = m_values[index];
     switch (value.kind) {
       case Value::kText:
         *out += "<string>" + escaped(value.text) + "</string>";
         return;
       case Value::kData:
-        *out += value.text.empty() ? "<data/>" : "<data>" + std::string((value.text.size() + 2) / 3 * 4, 'A') + "</data>";
+        *out +=
+            value.text.empty() ? "<data/>" : "<data>" + std::string((value.text.size() + 2) / 3 * 4, 'A') + "</data>";
         return;
       case Value::kBoolean:
         *out += value.flag ? "<true/>" : "<false/>";
         return;
-      case Value::kAlias:
-        waiting->emplace_back(value.members[0].second, nullptr);
-        return;
-      case Value::kArray:
-      case Value::kDictionary:
-        break;
-    }
-    const bool keyed = value.kind == Value::kDictionary;
-    *out += keyed ? "<dict>" : "<array>";
-    waiting->emplace_back(0, keyed ? "</dict>" : "</array>");
-    for (auto member = value.members.rbegin(); member != value.members.rend(); ++member) {
-      waiting->emplace_back(member->second, nullptr);
-      if (keyed) m_keyTexts.push_back("<key>" + escaped(member->first) + "</key>");
-      if (keyed) waiting->emplace_back(0, m_keyTexts.back().c_str());
+      default:
+        *out += value.kind == Value::kDictionary ? "<dict>" : "<array>";
+        open->emplace_back(index, 0);
     }
   }
 
   Recipe m_read;
   std::vector<Value> m_values;
-  mutable std::deque<std::string> m_keyTexts;  // the key tags waiting to be written
+  size_t m_members = 0;  // of every array and dictionary made
 };
 
 }  // namespace

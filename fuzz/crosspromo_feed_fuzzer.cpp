@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input) return 0;
   // For the cached copy, the second bit makes the rest a recipe for a list of a costly shape (PropertyListShapes.h),
   // in XML with the third.
-  if ((input->choice & 1) && (input->choice & 2)) input->bytes = zrfuzz::generatedShape(input->bytes, input->choice & 4);
+  if ((input->choice & 1) && (input->choice & 2))
+    input->bytes = zrfuzz::generatedShape(input->bytes, input->choice & 4);
   auto feed = (input->choice & 1) ? zrcrosspromo::feedFromPropertyList(input->bytes)
                                   : zrcrosspromo::ZRZestrelNetworkDataParser().decodeResponse(input->bytes);
   if (!feed) return 0;

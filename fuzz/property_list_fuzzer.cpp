@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // a costly shape, binary or XML (PropertyListShapes.h); any other is the list itself.
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (size > 0 && data[0] == 0xff) bytes = zrfuzz::generatedBinaryList(bytes.substr(1));
-  if (size > 0 && (data[0] == 0xfe || data[0] == 0xfd)) bytes = zrfuzz::generatedShape(bytes.substr(1), data[0] == 0xfd);
+  if (size > 0 && (data[0] == 0xfe || data[0] == 0xfd))
+    bytes = zrfuzz::generatedShape(bytes.substr(1), data[0] == 0xfd);
   checkTheCheck(bytes);
   auto list = zrplatform::PropertyList::parse(bytes);
   // What the list holds is written as XML and read back the same, as the user defaults are.

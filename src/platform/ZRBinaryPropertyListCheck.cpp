@@ -1,16 +1,16 @@
 #include "ZRBinaryPropertyListCheck.h"
 
-#include "ZRDictionarySteps.h"
-
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <deque>
-#include <map>
 #include <utility>
 #include <vector>
+
+#include "ZRDictionarySteps.h"
 
 namespace zrplatform {
 
@@ -221,7 +221,8 @@ class BinaryListCheck {
     if (tally.nodes <= m_limits.nodes && tally.bytes <= m_limits.bytes && tally.steps <= m_limits.steps) return true;
     m_result.shape = tally;
     if (tally.nodes > m_limits.nodes) return refuse(PropertyListRefusal::kTooManyNodes);
-    return refuse(tally.bytes > m_limits.bytes ? PropertyListRefusal::kTooManyBytes : PropertyListRefusal::kTooManySteps);
+    return refuse(tally.bytes > m_limits.bytes ? PropertyListRefusal::kTooManyBytes
+                                               : PropertyListRefusal::kTooManySteps);
   }
 
   // Counts the tree under the root once for each object: an array or dictionary is counted when its last child
@@ -264,7 +265,8 @@ class BinaryListCheck {
     }
     auto head = headOf(index);
     if (!head) return refused(PropertyListRefusal::kMalformed);
-    if (!isContainer(head->kind)) return leafTally(*head, tally) ? Step::kCounted : refused(PropertyListRefusal::kMalformed);
+    if (!isContainer(head->kind))
+      return leafTally(*head, tally) ? Step::kCounted : refused(PropertyListRefusal::kMalformed);
     if (path->size() >= m_limits.depth) {
       m_result.shape.depth = path->size() + 1;
       return refused(PropertyListRefusal::kTooDeep);

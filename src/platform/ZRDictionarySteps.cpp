@@ -12,7 +12,8 @@ constexpr uint32_t kChains = 4096;
 // libplist's hash of a key: djb2 over its bytes, taken as signed chars.
 DictionarySteps::Key DictionarySteps::keyOf(std::string_view text) {
   uint32_t hash = 5381;
-  for (char c : text) hash = (hash << 5) + hash + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+  for (char c : text)
+    hash = (hash << 5) + hash + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
   return {hash & (kChains - 1), static_cast<uint32_t>(text.size())};
 }
 

@@ -28,7 +28,8 @@ std::optional<std::string> numberedCharacter(const std::string& entity) {
   const unsigned long long value = strtoull(entity.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
   if (value == 0 || value > 0x10ffff || end != entity.c_str() + length) return std::nullopt;
   if (value >= 0x10000)
-    return std::string{static_cast<char>(0xf0 + ((value >> 18) & 0x7)), static_cast<char>(0x80 + ((value >> 12) & 0x3f)),
+    return std::string{static_cast<char>(0xf0 + ((value >> 18) & 0x7)),
+                       static_cast<char>(0x80 + ((value >> 12) & 0x3f)),
                        static_cast<char>(0x80 + ((value >> 6) & 0x3f)), static_cast<char>(0x80 + (value & 0x3f))};
   if (value >= 0x800)
     return std::string{static_cast<char>(0xe0 + ((value >> 12) & 0xf)), static_cast<char>(0x80 + ((value >> 6) & 0x3f)),
@@ -232,7 +233,8 @@ class XmlListCheck {
     }
     if (name == "integer" || name == "real" || name == "data" || name == "date")
       return (empty || textUntilClosing(name, length, true, nullptr)) && attach(false);
-    if (name == "string" || name == "key") return (empty || textUntilClosing(name, length, false, nullptr)) && attach(false);
+    if (name == "string" || name == "key")
+      return (empty || textUntilClosing(name, length, false, nullptr)) && attach(false);
     if (name == "true" || name == "false") {
       // The reader keeps the value even when what follows it is not its closing tag, and stops after it.
       const bool closed = empty || textUntilClosing(name, length, true, nullptr);
@@ -266,8 +268,7 @@ class XmlListCheck {
     if (parent.kind != 'd') return true;
     if (!m_keyName) return false;  // a value without its key
     auto [place, added] = parent.places.emplace(*m_keyName, parent.places.size());
-    m_result.shape.steps +=
-        added ? parent.steps.placeNew(*m_keyName) : parent.steps.replace(*m_keyName, place->second);
+    m_result.shape.steps += added ? parent.steps.placeNew(*m_keyName) : parent.steps.replace(*m_keyName, place->second);
     if (m_result.shape.steps <= m_limits.steps) return true;
     return refuse(PropertyListRefusal::kTooManySteps);
   }
@@ -401,7 +402,7 @@ class XmlListCheck {
   const char* m_end;
   const PropertyListLimits m_limits;
   CheckedPropertyList m_result;
-  std::vector<char> m_path;      // the reader's open tags: 'p' plist, 'd' dict, 'a' array
+  std::vector<char> m_path;       // the reader's open tags: 'p' plist, 'd' dict, 'a' array
   std::vector<Parent> m_parents;  // the nodes new ones join, the top first
   std::optional<std::string> m_keyName;
   bool m_haveTop = false;

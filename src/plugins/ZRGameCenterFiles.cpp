@@ -176,7 +176,8 @@ std::optional<std::vector<ZRAchievementDescription>> parseAchievementDescription
     std::optional<std::string> title = stringItem(item, "title");
     std::optional<std::string> achieved = stringItem(item, "achievedDescription");
     if (!identifier || !title || !achieved) return false;
-    if (!identifier->empty() && seen.insert(*identifier).second) descriptions.push_back({*identifier, *title, *achieved});
+    if (!identifier->empty() && seen.insert(*identifier).second)
+      descriptions.push_back({*identifier, *title, *achieved});
     return true;
   });
   if (!read) return std::nullopt;

@@ -485,7 +485,8 @@ TEST(PropertyListCheck, RepeatedKeysKeepTheirFirstPlaceAndLastValueAtAnyDepth) {
   // Fifteen keys kept: the rewritten dictionary's count no longer fits in its marker.
   zrfuzz::BinaryPropertyList fifteen;
   std::vector<std::pair<Ref, Ref>> members;
-  for (int i = 0; i < 15; ++i) members.emplace_back(fifteen.ascii("k" + std::to_string(i)), fifteen.ascii(std::to_string(i)));
+  for (int i = 0; i < 15; ++i)
+    members.emplace_back(fifteen.ascii("k" + std::to_string(i)), fifteen.ascii(std::to_string(i)));
   members.emplace_back(fifteen.ascii("k3"), fifteen.ascii("last"));
   PropertyList many = PropertyList::parse(fifteen.bytes(fifteen.dictionary(members)));
   EXPECT_EQ(many.string("k3"), "last");
@@ -540,7 +541,8 @@ TEST(PropertyListCheck, ALongTextFullOfEntitiesReadsTheSameInShortParts) {
   ASSERT_TRUE(direct);
   EXPECT_EQ(list.xml(), zrfuzz::treeXml(direct));
   plist_free(direct);
-  const std::string plain = "<plist><dict><key>k</key><string>" + std::string(1000, 'x') + "&amp;</string></dict></plist>";
+  const std::string plain =
+      "<plist><dict><key>k</key><string>" + std::string(1000, 'x') + "&amp;</string></dict></plist>";
   EXPECT_TRUE(zrplatform::checkPropertyList(plain).rewritten.empty()) << "a text of one entity is read as it is";
   // Character data is never unescaped, and never cut.
   std::string entities;
