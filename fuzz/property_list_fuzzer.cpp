@@ -19,22 +19,21 @@ namespace {
 // text full of entities takes time with the square of its length.
 constexpr size_t kMaxDirectRead = 64 << 10;
 
-// The depth counted is that of the tree read (and its nodes, for a binary list read as it is); an XML list whose
-// texts the check cut into parts reads as the bytes themselves do.
+// The tree read is no deeper than counted (as deep, but where a value given again under a key was deeper), and a
+// binary list read as it is has the nodes counted; an XML list whose texts the check cut into parts reads as the
+// bytes themselves do.
 void checkTheCheck(const std::string& bytes) {
   const auto checked = zrplatform::checkPropertyList(bytes);
   if (checked.refusal != zrplatform::PropertyListRefusal::kNone) return;
   auto tree = zrplatform::parsePropertyListTree(bytes);
   if (!tree) return;
   const zrfuzz::TreeShape shape = zrfuzz::treeShape(tree.get());
+  zrfuzz::require(shape.depth <= checked.shape.depth, "the tree is no deeper than counted");
   const bool binary = bytes.compare(0, 8, "bplist00") == 0;
-  if (binary && !checked.rewritten.empty()) {
-    // Values given under a repeated key and left out may have been deeper.
-    zrfuzz::require(shape.depth <= checked.shape.depth, "the tree is no deeper than counted");
-    return;
+  if (binary && checked.rewritten.empty()) {
+    zrfuzz::require(shape.depth == checked.shape.depth, "the depth counted is the tree's");
+    zrfuzz::require(shape.nodes == checked.shape.nodes, "the nodes counted are the tree's");
   }
-  zrfuzz::require(shape.depth == checked.shape.depth, "the depth counted is the tree's");
-  if (binary) zrfuzz::require(shape.nodes == checked.shape.nodes, "the nodes counted are the tree's");
   if (binary || checked.rewritten.empty() || bytes.size() > kMaxDirectRead) return;
   plist_t direct = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &direct);

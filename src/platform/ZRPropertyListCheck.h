@@ -15,7 +15,9 @@ namespace zrplatform {
 struct PropertyListShape {
   uint64_t nodes = 0;  // every reference to an object is a node of its own, as is each dictionary key
   uint64_t bytes = 0;  // the texts and data those nodes copy, counted as the file holds them
-  uint64_t depth = 0;  // arrays and dictionaries nested: a top dictionary of texts is 1
+  // Arrays and dictionaries nested: a top dictionary of texts is 1. Of all the reader builds, so in XML a value
+  // that a key given again replaces counts too.
+  uint64_t depth = 0;
   // The steps libplist takes to place dictionary keys (ZRDictionarySteps.h) as it reads an XML list, or a binary
   // list written as XML (as a changed file is written).
   uint64_t steps = 0;

@@ -444,6 +444,10 @@ TEST(PropertyListCheck, AnXMLListsDepthIsThatOfTheTreeItsReaderBuilds) {
     ASSERT_TRUE(tree);
     EXPECT_EQ(zrfuzz::treeShape(tree.get()).depth, c.depth);
   }
+  // The reader builds a value before a key given again replaces it: that one is counted too.
+  const std::string replaced = "<plist><dict><key>k</key><array><array/></array><key>k</key><true/></dict></plist>";
+  EXPECT_EQ(zrplatform::checkPropertyList(replaced).shape.depth, 3u);
+  EXPECT_EQ(zrfuzz::treeShape(zrplatform::parsePropertyListTree(replaced).get()).depth, 1u);
 }
 
 // A binary dictionary that gives a key again is read with the key at its first place and its last value, at any
