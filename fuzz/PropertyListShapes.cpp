@@ -15,9 +15,9 @@ namespace {
 
 constexpr size_t kMaxSteps = 32;
 // Enough for every costly shape, small enough to make quickly: values, and the members of arrays and dictionaries.
-constexpr size_t kMaxValues = 100000;
-constexpr size_t kMaxMembers = 200000;
-constexpr size_t kMaxXmlBytes = 1 << 20;
+constexpr size_t kMaxValues = 50000;
+constexpr size_t kMaxMembers = 50000;
+constexpr size_t kMaxXmlBytes = 256 << 10;
 const char* const kKeys[] = {"k", "k", "a", "CFBundleIdentifier", "ZRUserID", "G:1:Scores", "G:1:Cheese", "Ab"};
 
 // A value of the list: a leaf, an array or dictionary of values made before it, or another name for one.

@@ -22,7 +22,8 @@ namespace zrfuzz {
 //     (n: two bytes)
 //   9 dictionary of n keys that share libplist's hash, each giving the last value, or (when the byte after n is
 //     odd) of n keys of their own, then the last of them given again n times (n: two bytes)
-// An XML list is written out in full, up to a megabyte: shared values are copied where each is referred to.
+// An XML list is written out in full, up to 256 KiB: shared values are copied where each is referred to. A recipe
+// makes at most 50,000 values and 50,000 members of arrays and dictionaries.
 std::string generatedShape(const std::string& recipe, bool xml);
 
 }  // namespace zrfuzz
