@@ -394,7 +394,9 @@ TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
     if (!tree) continue;
     const auto shape = zrfuzz::treeShape(tree.get());
     EXPECT_EQ(shape.depth, c.counted.depth);
-    if (c.counted.nodes && checked.rewritten.empty()) EXPECT_EQ(shape.nodes, c.counted.nodes);
+    if (c.counted.nodes && checked.rewritten.empty()) {
+      EXPECT_EQ(shape.nodes, c.counted.nodes);
+    }
   }
 }
 
