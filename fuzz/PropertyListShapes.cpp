@@ -31,14 +31,6 @@ struct Value {
   std::vector<std::pair<std::string, size_t>> members;  // an array's items have no keys
 };
 
-// Keys of `bits` pairs of letters, "Ab" or "BA": libplist's hash (times 33, plus the byte) gives both pairs the
-// same value, so every such key of a length shares it.
-std::string hashSharingKey(size_t index, int bits) {
-  std::string key;
-  for (int bit = 0; bit < bits; ++bit) key += (index >> bit & 1) ? "Ab" : "BA";
-  return key;
-}
-
 class ShapeBuilder {
  public:
   explicit ShapeBuilder(const std::string& recipe) : m_read(recipe) {}

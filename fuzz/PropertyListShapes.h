@@ -4,9 +4,19 @@
 // full of entities.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zrfuzz {
+
+// The key `index` of `pairs` pairs of characters, `one` or `other` by the index's bits: libplist's hash (djb2,
+// times 33 plus each byte as a signed char) gives "Ab" and "BA" (or "B\xff" and "A ") the same value, so every
+// such key of a length shares it.
+inline std::string hashSharingKey(size_t index, int pairs, const char* one = "Ab", const char* other = "BA") {
+  std::string key;
+  for (int pair = 0; pair < pairs; ++pair) key += (index >> pair & 1) ? one : other;
+  return key;
+}
 
 // The list a recipe makes, binary or XML, with a dictionary at its top whose key "k" holds the last value made.
 // The recipe is a run of steps, each a kind byte and its arguments; each makes a value from those made before it:

@@ -44,14 +44,4 @@ inline TreeShape treeShape(void* root) {
   return shape;
 }
 
-// A tree as XML, as libplist writes it.
-inline std::string treeXml(void* root) {
-  char* text = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(static_cast<plist_t>(root), &text, &length);
-  std::string xml = text ? std::string(text, length) : std::string();
-  plist_to_xml_free(text);
-  return xml;
-}
-
 }  // namespace zrfuzz

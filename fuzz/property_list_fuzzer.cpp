@@ -38,7 +38,7 @@ void checkTheCheck(const std::string& bytes) {
   plist_t direct = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &direct);
   zrplatform::PropertyListTree owned(direct);
-  zrfuzz::require(direct && zrfuzz::treeXml(direct) == zrfuzz::treeXml(tree.get()),
+  zrfuzz::require(direct && zrplatform::propertyListXml(direct) == zrplatform::propertyListXml(tree.get()),
                   "a list whose texts are cut into parts reads as it was");
 }
 

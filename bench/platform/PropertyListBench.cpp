@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BinaryPropertyList.h"
+#include "PropertyListShapes.h"
 #include "ZRPropertyList.h"
 #include "ZRPropertyListCheck.h"
 
@@ -73,11 +74,7 @@ std::string xmlNested(size_t bytes) {
 
 std::string xmlSharedHashKeys(size_t bytes) {
   return xmlDictionary(
-      [](size_t i) {
-        std::string key;
-        for (int bit = 0; bit < 18; ++bit) key += (i >> bit & 1) ? "Ab" : "BA";
-        return "<key>" + key + "</key><true/>";
-      },
+      [](size_t i) { return "<key>" + zrfuzz::hashSharingKey(i, 18) + "</key><true/>"; },
       bytes);
 }
 

@@ -63,6 +63,15 @@ bool forEachArrayItem(void* array, const std::function<bool(void* item)>& item) 
   return ok;
 }
 
+std::string propertyListXml(void* root) {
+  char* text = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(static_cast<plist_t>(root), &text, &length);
+  std::string result = text ? std::string(text, length) : std::string();
+  plist_to_xml_free(text);
+  return result;
+}
+
 void PropertyListTreeFree::operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 
 namespace {
@@ -86,26 +95,18 @@ void eachNode(plist_t root, Visit visit) {
   }
 }
 
-std::string xmlOf(plist_t root) {
-  char* text = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(root, &text, &length);
-  std::string result = text ? std::string(text, length) : std::string();
-  plist_to_xml_free(text);
-  return result;
-}
 
 // A date the XML writer writes as a text that reads back as the same date (it writes whole seconds): far dates
 // come out as "<date/>" or as years its reader takes for others.
 bool dateWritesBack(plist_t date) {
   PropertyListTree once(plist_new_dict());
   plist_dict_set_item(static_cast<plist_t>(once.get()), "d", plist_copy(date));
-  const std::string written = xmlOf(static_cast<plist_t>(once.get()));
+  const std::string written = propertyListXml(static_cast<plist_t>(once.get()));
   if (written.find("<date/>") != std::string::npos) return false;
   plist_t again = nullptr;
   plist_from_memory(written.data(), static_cast<uint32_t>(written.size()), &again);
   PropertyListTree reread(again);
-  return again && xmlOf(again) == written;
+  return again && propertyListXml(again) == written;
 }
 
 bool writable(plist_t node) {
@@ -244,9 +245,9 @@ std::vector<std::string> PropertyList::removeUnwritable() {
 }
 
 std::string PropertyList::xml() const {
-  if (m_root) return xmlOf(static_cast<plist_t>(m_root));
+  if (m_root) return propertyListXml(static_cast<plist_t>(m_root));
   PropertyListTree empty(plist_new_dict());
-  return xmlOf(static_cast<plist_t>(empty.get()));
+  return propertyListXml(static_cast<plist_t>(empty.get()));
 }
 
 std::optional<std::string> PropertyList::string(const std::string& key) const {
@@ -338,38 +339,27 @@ PropertyList PropertyList::dictionary(const std::string& key) const {
   return list;
 }
 
-namespace {
-
-// Calls `visit` with each item of the array value `node`.
-template <class Visit>
-void eachArrayItem(plist_t node, Visit visit) {
-  forEachArrayItem(node, [&](void* item) {
-    visit(static_cast<plist_t>(item));
-    return true;
-  });
-}
-
-}  // namespace
-
 std::vector<std::string> PropertyList::stringArray(const std::string& key) const {
   std::vector<std::string> texts;
-  eachArrayItem(static_cast<plist_t>(item(key)), [&](plist_t entry) {
-    if (plist_get_node_type(entry) != PLIST_STRING) return;
+  forEachArrayItem(item(key), [&](void* entry) {
     // A text holding a zero byte is left out, as string() leaves it out.
+    if (plist_get_node_type(entry) != PLIST_STRING) return true;
     if (auto text = propertyListText(entry)) texts.push_back(std::move(*text));
+    return true;
   });
   return texts;
 }
 
 std::vector<std::string> PropertyList::dataArray(const std::string& key) const {
   std::vector<std::string> blobs;
-  eachArrayItem(static_cast<plist_t>(item(key)), [&](plist_t entry) {
-    if (plist_get_node_type(entry) != PLIST_DATA) return;
+  forEachArrayItem(item(key), [&](void* entry) {
+    if (plist_get_node_type(entry) != PLIST_DATA) return true;
     char* bytes = nullptr;
     uint64_t length = 0;
     plist_get_data_val(entry, &bytes, &length);
     blobs.emplace_back(bytes ? std::string(bytes, length) : std::string());
     free(bytes);
+    return true;
   });
   return blobs;
 }

@@ -24,6 +24,9 @@ bool forEachDictionaryMember(void* dict, const std::function<bool(const std::str
 // list from its start.
 bool forEachArrayItem(void* array, const std::function<bool(void* item)>& item);
 
+// A tree (a plist_t) as XML, as libplist writes it.
+std::string propertyListXml(void* root);
+
 struct PropertyListTreeFree {
   void operator()(void* node) const;
 };

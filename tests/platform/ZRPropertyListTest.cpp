@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BinaryPropertyList.h"
+#include "PropertyListShapes.h"
 #include "PropertyListTree.h"
 #include "TestSupport.h"
 #include "ZRPropertyList.h"
@@ -194,12 +195,10 @@ std::string keysNamingOneText(size_t keys, size_t bytes) {
   return list.bytes(list.dictionary(std::vector<std::pair<Ref, Ref>>(keys, {key, list.boolean(true)})));
 }
 
-// `count` keys of `bits` pairs of characters, `one` or `other`, which libplist's hash (djb2: times 33, plus the
-// byte as a signed char) gives the same value, so that all these keys share one chain of its table.
+// The first `count` keys of zrfuzz::hashSharingKey: all share one chain of libplist's table.
 std::vector<std::string> hashSharingKeys(size_t count, int bits, const char* one = "Ab", const char* other = "BA") {
-  std::vector<std::string> keys(count);
-  for (size_t i = 0; i < count; ++i)
-    for (int bit = 0; bit < bits; ++bit) keys[i] += (i >> bit & 1) ? one : other;
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < count; ++i) keys.push_back(zrfuzz::hashSharingKey(i, bits, one, other));
   return keys;
 }
 
@@ -545,7 +544,7 @@ TEST(PropertyListCheck, ALongTextFullOfEntitiesReadsTheSameInShortParts) {
   plist_t direct = nullptr;
   plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &direct);
   ASSERT_TRUE(direct);
-  EXPECT_EQ(list.xml(), zrfuzz::treeXml(direct));
+  EXPECT_EQ(list.xml(), zrplatform::propertyListXml(direct));
   plist_free(direct);
   const std::string plain =
       "<plist><dict><key>k</key><string>" + std::string(1000, 'x') + "&amp;</string></dict></plist>";
@@ -567,7 +566,7 @@ TEST(PropertyListCheck, ALongTextFullOfEntitiesReadsTheSameInShortParts) {
     ASSERT_TRUE(original) << last;
     auto read = zrplatform::parsePropertyListTree(zero);
     ASSERT_TRUE(read) << last;
-    EXPECT_EQ(zrfuzz::treeXml(read.get()), zrfuzz::treeXml(original)) << last;
+    EXPECT_EQ(zrplatform::propertyListXml(read.get()), zrplatform::propertyListXml(original)) << last;
     plist_free(original);
   }
 }
