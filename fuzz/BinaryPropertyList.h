@@ -1,7 +1,7 @@
 // Binary property lists assembled object by object, for the harnesses and the tests: texts in UTF-16 or ASCII
-// (zero units included, as a file may hold them), booleans, dates, data, arrays, sets and dictionaries, and further
-// names (offset-table entries) for an object already made. References are two bytes wide up to 65,536 objects and
-// four beyond. Header only.
+// (zero units included, as a file may hold them), booleans, integers, reals, dates, UIDs, data, arrays, sets and
+// dictionaries, and further names (offset-table entries) for an object already made. References and offsets are
+// as narrow as the list allows (one, two or four bytes), as common writers make them. Header only.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,24 @@ class BinaryPropertyList {
   Ref ascii(const std::string& text) { return add(marker(0x50, text.size()) + text); }
   Ref data(const std::string& bytes) { return add(marker(0x40, bytes.size()) + bytes); }
   Ref boolean(bool value) { return add(std::string(1, value ? '\x09' : '\x08')); }
+  // An integer of 1, 2, 4, 8 or 16 bytes (of sixteen, the value in the last eight).
+  Ref integer(uint64_t value, int bytes = 8) {
+    const int log2 = bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : bytes == 8 ? 3 : 4;
+    return add(std::string(1, static_cast<char>(0x10 | log2)) + std::string(bytes > 8 ? bytes - 8 : 0, '\0') +
+               bigEndian(value, bytes > 8 ? 8 : bytes));
+  }
+  Ref real(double value) {
+    uint64_t bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    return add("\x23" + bigEndian(bits, 8));
+  }
+  Ref real32(float value) {
+    uint32_t bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    return add("\x22" + bigEndian(bits, 4));
+  }
+  // A UID of four bytes.
+  Ref uid(uint32_t value) { return add("\x83" + bigEndian(value, 4)); }
   // Seconds from 2001-01-01.
   Ref date(double seconds) {
     uint64_t bits = 0;
@@ -48,7 +66,7 @@ class BinaryPropertyList {
 
   // The file, with `root` at its top.
   std::string bytes(Ref root) const {
-    const int width = m_objects.size() > 0x10000 ? 4 : 2;
+    const int width = widthOf(m_objects.size() - 1);
     std::string file = "bplist00";
     std::vector<uint64_t> offsets;
     for (const auto& object : m_objects) {
@@ -61,9 +79,10 @@ class BinaryPropertyList {
       for (Ref reference : object.references) file += bigEndian(reference, width);
     }
     const uint64_t table = file.size();
-    for (uint64_t offset : offsets) file += bigEndian(offset, 4);
-    file += std::string(6, '\0') + '\x04' + static_cast<char>(width) + bigEndian(offsets.size(), 8) +
-            bigEndian(root, 8) + bigEndian(table, 8);
+    const int offsetWidth = widthOf(table);
+    for (uint64_t offset : offsets) file += bigEndian(offset, offsetWidth);
+    file += std::string(6, '\0') + static_cast<char>(offsetWidth) + static_cast<char>(width) +
+            bigEndian(offsets.size(), 8) + bigEndian(root, 8) + bigEndian(table, 8);
     return file;
   }
 
@@ -76,6 +95,7 @@ class BinaryPropertyList {
     Ref aliasOf = kNoAlias;
   };
 
+  static int widthOf(uint64_t largest) { return largest <= 0xff ? 1 : largest <= 0xffff ? 2 : 4; }
   static std::string bigEndian(uint64_t value, int width) {
     std::string bytes;
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xff);

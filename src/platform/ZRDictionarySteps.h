@@ -3,12 +3,14 @@
 // key with each key it holds; past that it keeps them in a table of 4096 chains, by a hash of their text (whatever
 // their number), and compares a key with those of its chain, the texts themselves only where the lengths are equal.
 // Comparing two texts is a step and one more for each character they share at their start. A key given again has
-// its value replaced where it stands, by walking the dictionary's list to it, twice.
+// its value replaced where it stands, by walking the dictionary's list to it, twice. Counting a key placed in the
+// table takes this class a step of its own, however long the chain.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zrplatform {
@@ -30,11 +32,13 @@ class DictionarySteps {
   // Comparing `key` with the first `count` keys held, before the table is made.
   uint64_t compareWithHeld(std::string_view key, size_t count) const;
   uint64_t scanChain(const Key& key) const;
+  void addToTable(const Key& key);
   uint64_t buildTable();
 
-  std::vector<Key> m_keys;                      // in the order they were placed
-  std::vector<std::string> m_held;              // their texts, until the table is made
-  std::vector<std::vector<uint32_t>> m_chains;  // the lengths of each chain's keys, once the table is made
+  std::vector<std::string> m_held;  // the keys' texts, in the order they were placed, until the table is made
+  bool m_table = false;
+  std::vector<uint32_t> m_chainSizes;                    // the keys of each chain, once the table is made
+  std::unordered_map<uint64_t, uint32_t> m_sameLengths;  // the keys of a chain and length (chain << 32 | length)
 };
 
 }  // namespace zrplatform

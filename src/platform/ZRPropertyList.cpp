@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "ZRPropertyListCheck.h"
+#include "ZRPropertyListDate.h"
 
 namespace zrplatform {
 
@@ -96,28 +98,23 @@ void eachNode(plist_t root, Visit visit) {
 }
 
 
-// A date the XML writer writes as a text that reads back as the same date (it writes whole seconds): far dates
-// come out as "<date/>" or as years its reader takes for others.
+// A date the XML writer writes as a text that reads back as the same date (ZRPropertyListDate.h). libplist gives
+// a date's seconds only as 32 bits: a date within 68 years of 2001 writes back; the year of one farther is read off
+// the date written alone.
 bool dateWritesBack(plist_t date) {
-  PropertyListTree once(plist_new_dict());
-  plist_dict_set_item(static_cast<plist_t>(once.get()), "d", plist_copy(date));
-  const std::string written = propertyListXml(static_cast<plist_t>(once.get()));
-  if (written.find("<date/>") != std::string::npos) return false;
-  plist_t again = nullptr;
-  plist_from_memory(written.data(), static_cast<uint32_t>(written.size()), &again);
-  PropertyListTree reread(again);
-  return again && propertyListXml(again) == written;
+  int32_t seconds = 0, microseconds = 0;
+  plist_get_date_val(date, &seconds, &microseconds);
+  if (seconds > INT32_MIN && seconds < INT32_MAX) return true;
+  const std::string written = propertyListXml(date);
+  const size_t text = written.find("<date>");
+  if (text == std::string::npos) return false;  // "<date/>"
+  return dateYearReadsBack(strtoll(written.c_str() + text + 6, nullptr, 10));
 }
 
-bool writable(plist_t node) {
-  switch (plist_get_node_type(node)) {
-    case PLIST_DATE:
-      return dateWritesBack(node);
-    case PLIST_STRING:
-      return propertyListText(node).has_value();
-    default:
-      return true;
-  }
+bool holdsZeroByte(plist_t text) {
+  uint64_t length = 0;
+  const char* value = plist_get_string_ptr(text, &length);
+  return value && memchr(value, '\0', length) != nullptr;
 }
 
 // libplist keeps integers as 64 bits read either as signed or, above the signed range, as unsigned; the two differ
@@ -142,32 +139,42 @@ PropertyList::~PropertyList() {
   if (m_root) plist_free(static_cast<plist_t>(m_root));
 }
 
-PropertyList::PropertyList(PropertyList&& other) noexcept : m_root(std::exchange(other.m_root, nullptr)) {}
+PropertyList::PropertyList(PropertyList&& other) noexcept
+    : m_root(std::exchange(other.m_root, nullptr)),
+      m_datesLookedAt(other.m_datesLookedAt),
+      m_keysHoldingUnwritableDates(std::move(other.m_keysHoldingUnwritableDates)) {}
 
 PropertyList& PropertyList::operator=(PropertyList&& other) noexcept {
   std::swap(m_root, other.m_root);
+  std::swap(m_datesLookedAt, other.m_datesLookedAt);
+  std::swap(m_keysHoldingUnwritableDates, other.m_keysHoldingUnwritableDates);
   return *this;
 }
 
-PropertyListTree parsePropertyListTree(const std::string& bytes, std::string* refusal) {
+PropertyListTree parsePropertyListTree(const std::string& bytes, std::string* refusal, CheckedPropertyList* checked) {
   if (bytes.empty() || bytes.size() > UINT32_MAX) return nullptr;
-  const PropertyListLimits limits = PropertyListLimits::forFileOf(bytes.size());
-  const CheckedPropertyList checked = checkPropertyList(bytes, limits);
-  if (checked.refusal != PropertyListRefusal::kNone) {
-    if (refusal) *refusal = describeRefusal(checked, limits);
+  CheckedPropertyList found = checkPropertyList(bytes);
+  if (found.refusal != PropertyListRefusal::kNone) {
+    if (refusal) *refusal = describeRefusal(found);
     return nullptr;
   }
-  const std::string& read = checked.rewritten.empty() ? bytes : checked.rewritten;
+  const std::string& read = found.rewritten.empty() ? bytes : found.rewritten;
   if (read.size() > UINT32_MAX) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(read.data(), static_cast<uint32_t>(read.size()), &root);
+  if (checked) *checked = std::move(found);
   return PropertyListTree(root);
 }
 
 PropertyList PropertyList::parse(const std::string& bytes, std::string* refusal) {
   PropertyList list;
-  PropertyListTree root = parsePropertyListTree(bytes, refusal);
-  if (root && plist_get_node_type(static_cast<plist_t>(root.get())) == PLIST_DICT) list.m_root = root.release();
+  CheckedPropertyList checked;
+  PropertyListTree root = parsePropertyListTree(bytes, refusal, &checked);
+  if (!root || plist_get_node_type(static_cast<plist_t>(root.get())) != PLIST_DICT) return list;
+  list.m_root = root.release();
+  list.m_datesLookedAt = checked.datesLookedAt;
+  list.m_keysHoldingUnwritableDates.insert(checked.keysHoldingUnwritableDates.begin(),
+                                           checked.keysHoldingUnwritableDates.end());
   return list;
 }
 
@@ -198,6 +205,7 @@ void* PropertyList::item(const std::string& key) const {
 }
 
 void PropertyList::set(const std::string& key, void* node) {
+  m_keysHoldingUnwritableDates.erase(key);
   if (!m_root) m_root = plist_new_dict();
   plist_dict_set_item(static_cast<plist_t>(m_root), key.c_str(), static_cast<plist_t>(node));
 }
@@ -216,7 +224,19 @@ void PropertyList::setBoolean(const std::string& key, bool value) { set(key, pli
 void PropertyList::setReal(const std::string& key, double value) { set(key, plist_new_real(value)); }
 
 void PropertyList::remove(const std::string& key) {
+  m_keysHoldingUnwritableDates.erase(key);
   if (contains(key)) plist_dict_remove_item(static_cast<plist_t>(m_root), key.c_str());
+}
+
+bool PropertyList::holdsUnwritable(const std::string& key, void* value) const {
+  if (m_keysHoldingUnwritableDates.count(key)) return true;
+  bool holds = false;
+  eachNode(static_cast<plist_t>(value), [&](plist_t node) {
+    const plist_type type = plist_get_node_type(node);
+    holds = holds || (type == PLIST_STRING && holdsZeroByte(node)) ||
+            (type == PLIST_DATE && !m_datesLookedAt && !dateWritesBack(node));
+  });
+  return holds;
 }
 
 std::vector<std::string> PropertyList::removeUnwritable() {
@@ -225,10 +245,8 @@ std::vector<std::string> PropertyList::removeUnwritable() {
   plist_t root = static_cast<plist_t>(m_root);
   std::vector<bool> unwritable;
   forEachDictionaryMember(root, [&](const std::string& key, void* value) {
-    bool holdsUnwritable = false;
-    eachNode(static_cast<plist_t>(value), [&](plist_t node) { holdsUnwritable = holdsUnwritable || !writable(node); });
-    unwritable.push_back(holdsUnwritable);
-    if (holdsUnwritable) removed.push_back(key);
+    unwritable.push_back(holdsUnwritable(key, value));
+    if (unwritable.back()) removed.push_back(key);
     return true;
   });
   if (removed.empty()) return removed;
@@ -241,6 +259,7 @@ std::vector<std::string> PropertyList::removeUnwritable() {
   });
   plist_free(root);
   m_root = kept;
+  m_keysHoldingUnwritableDates.clear();
   return removed;
 }
 

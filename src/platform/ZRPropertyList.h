@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,17 @@ struct PropertyListTreeFree {
 };
 using PropertyListTree = std::unique_ptr<void, PropertyListTreeFree>;  // a plist_t
 
+struct CheckedPropertyList;
+
 // Property-list bytes (XML or binary) as a libplist tree, or null when they are not a property list or are refused
 // (with the reason in *refusal). Every reader of a property list takes its tree from here: the bytes are checked
-// first (ZRPropertyListCheck.h), so that no list costs more than a small multiple of its size in time, memory or
-// stack, and no key holds a zero byte (libplist's key accessors abort on one); a key present more than once in a
-// dictionary keeps its first place and its last value only (as libplist's XML reader keeps it), so what is read
-// is what is written back.
-PropertyListTree parsePropertyListTree(const std::string& bytes, std::string* refusal = nullptr);
+// first (ZRPropertyListCheck.h), with the limits in force (propertyListLimits()), so that no list costs more than
+// a small multiple of its size in time, memory or stack, or in the XML written of it, and no key holds a zero byte
+// (libplist's key accessors abort on one); a key present more than once in a dictionary keeps its first place and
+// its last value only (as libplist's XML reader keeps it), so what is read is what is written back. What the check
+// found goes to *checked.
+PropertyListTree parsePropertyListTree(const std::string& bytes, std::string* refusal = nullptr,
+                                       CheckedPropertyList* checked = nullptr);
 
 class PropertyList {
  public:
@@ -72,9 +77,10 @@ class PropertyList {
   void setBoolean(const std::string& key, bool value);
   void setReal(const std::string& key, double value);
   void remove(const std::string& key);
-  // Removes the top-level values that an XML property list cannot hold as they are (a date the writer cannot
-  // write, a text holding a zero byte, anywhere inside the value), so that what is written reads back the same.
-  // The keys removed, in order.
+  // Removes the top-level values that an XML property list cannot hold as they are (a date written as another or
+  // as none, a text holding a zero byte, anywhere inside the value), so that what is written reads back the same.
+  // The keys removed, in order. Time linear in the list's file: a binary list's dates were judged on its bytes,
+  // where one date may stand under many references.
   std::vector<std::string> removeUnwritable();
   // The list as an XML property list.
   std::string xml() const;
@@ -89,7 +95,12 @@ class PropertyList {
  private:
   void* item(const std::string& key) const;
   void set(const std::string& key, void* node);
+  bool holdsUnwritable(const std::string& key, void* value) const;
   void* m_root = nullptr;
+  // Read from a binary list: its dates were looked at on its bytes, and these top-level keys hold one that does not
+  // write back (a value set since is not among them).
+  bool m_datesLookedAt = false;
+  std::set<std::string> m_keysHoldingUnwritableDates;
 };
 
 }  // namespace zrplatform

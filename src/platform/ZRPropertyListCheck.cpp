@@ -1,18 +1,22 @@
 #include "ZRPropertyListCheck.h"
 
-#include <algorithm>
-
 #include "ZRBinaryPropertyListCheck.h"
 #include "ZRXmlPropertyListCheck.h"
 
 namespace zrplatform {
 
-PropertyListLimits PropertyListLimits::forFileOf(size_t size) {
-  PropertyListLimits limits;
-  limits.bytes = std::max(limits.bytes, 2 * static_cast<uint64_t>(size));
-  limits.steps = std::max(limits.steps, 32 * static_cast<uint64_t>(size));
+namespace {
+
+PropertyListLimits& limitsInForce() {
+  static PropertyListLimits limits;
   return limits;
 }
+
+}  // namespace
+
+const PropertyListLimits& propertyListLimits() { return limitsInForce(); }
+
+void setPropertyListLimits(const PropertyListLimits& limits) { limitsInForce() = limits; }
 
 CheckedPropertyList checkPropertyList(const std::string& bytes, const PropertyListLimits& limits) {
   if (bytes.compare(0, 8, "bplist00") == 0) return checkBinaryPropertyList(bytes, limits);
@@ -20,10 +24,11 @@ CheckedPropertyList checkPropertyList(const std::string& bytes, const PropertyLi
 }
 
 CheckedPropertyList checkPropertyList(const std::string& bytes) {
-  return checkPropertyList(bytes, PropertyListLimits::forFileOf(bytes.size()));
+  return checkPropertyList(bytes, propertyListLimits());
 }
 
-std::string describeRefusal(const CheckedPropertyList& checked, const PropertyListLimits& limits) {
+std::string describeRefusal(const CheckedPropertyList& checked) {
+  const std::string limit = std::to_string(checked.limit);
   switch (checked.refusal) {
     case PropertyListRefusal::kNone:
       return "";
@@ -32,13 +37,15 @@ std::string describeRefusal(const CheckedPropertyList& checked, const PropertyLi
     case PropertyListRefusal::kZeroInKey:
       return "a dictionary key holds a zero byte";
     case PropertyListRefusal::kTooManyNodes:
-      return "it would become a tree of more than " + std::to_string(limits.nodes) + " nodes";
+      return "it would become a tree of more than " + limit + " nodes";
     case PropertyListRefusal::kTooManyBytes:
-      return "its tree would copy more than " + std::to_string(limits.bytes) + " bytes of texts and data";
+      return "its tree would copy more than " + limit + " bytes of texts and data";
+    case PropertyListRefusal::kTooMuchWritten:
+      return "written back as XML it would take more than " + limit + " bytes";
     case PropertyListRefusal::kTooDeep:
-      return "its arrays and dictionaries nest deeper than " + std::to_string(limits.depth) + " levels";
+      return "its arrays and dictionaries nest deeper than " + limit + " levels";
     case PropertyListRefusal::kTooManySteps:
-      return "its dictionary keys would take more than " + std::to_string(limits.steps) +
+      return "its dictionary keys would take more than " + limit +
              " steps to place (keys that share a hash, or a key given again far from its first place)";
   }
   return "";

@@ -15,16 +15,26 @@ UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)) {
   std::string error;
   m_values = PropertyList::load(m_path, &error);
   if (!m_values.valid()) {
-    m_unreadable = true;
-    m_asideSuffix = ".unreadable";
-    fprintf(stderr, "user defaults: %s; starting empty, the file is set aside at the first change\n", error.c_str());
+    readAsUnreadable(error);
     return;
   }
-  for (const auto& key : m_values.removeUnwritable()) {
+  const std::vector<std::string> removed = m_values.removeUnwritable();
+  for (const auto& key : removed) {
     m_asideSuffix = ".original";
     fprintf(stderr, "user defaults: the value of \"%s\" in %s cannot be written back as it is; left out\n", key.c_str(),
             m_path.c_str());
   }
+  // The check holds a tree to the size of its file, and the file written without the values left out is smaller:
+  // it must pass the check again, or the next launch would lose it all.
+  if (!removed.empty() && !PropertyList::parse(m_values.xml(), &error).valid())
+    readAsUnreadable(m_path + ", written back without those values, would be refused: " + error);
+}
+
+void UserDefaults::readAsUnreadable(const std::string& why) {
+  m_values = PropertyList();
+  m_unreadable = true;
+  m_asideSuffix = ".unreadable";
+  fprintf(stderr, "user defaults: %s; starting empty, the file is set aside at the first change\n", why.c_str());
 }
 
 std::optional<std::string> UserDefaults::string(const std::string& key) const {

@@ -17,7 +17,8 @@ class UserDefaults {
   // Reads the file when it exists. A file that is not a property list is reported on standard error and read as
   // empty; it is never overwritten: the first change sets it aside (renamed to "<path>.unreadable", or a free name
   // after it) before writing. Values the file cannot hold again as they are (see PropertyList::removeUnwritable)
-  // are left out, and the file is set aside as "<path>.original" before the first change is written.
+  // are left out, and the file is set aside as "<path>.original" before the first change is written; if what is
+  // left would then be refused (a list near the limits of ZRPropertyListCheck.h), the file reads as unreadable.
   explicit UserDefaults(std::string path);
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
@@ -47,6 +48,8 @@ class UserDefaults {
   template <typename Value, typename Read, typename Write>
   void change(const std::string& key, const Value& value, Read read, Write write);
   bool writeFile(std::string* error);  // holding m_mutex
+  // Starts empty, the file set aside at the first change.
+  void readAsUnreadable(const std::string& why);
 
   const std::string m_path;
   mutable std::mutex m_mutex;

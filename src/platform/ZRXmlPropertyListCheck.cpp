@@ -18,6 +18,8 @@ namespace {
 // A text is cut before an entity that lies this far past the start of its part, when the part holds one already.
 constexpr size_t kEntityPartBytes = 128;
 constexpr std::string_view kPartBreak = "<!---->";  // an empty comment: the reader joins the text on either side
+// A key's share of PropertyListShape::keys beside its text: "<key></key>", "<true/>" and their two line ends.
+constexpr uint64_t kKeyWrittenAtLeast = 20;
 
 // "#65;" or "#x41;" (the entity with its ';') as UTF-8, as the reader reads one: with strtoull, up to the ';'.
 std::optional<std::string> numberedCharacter(const std::string& entity) {
@@ -87,12 +89,18 @@ bool unescape(std::string* text) {
 class XmlListCheck {
  public:
   XmlListCheck(const std::string& bytes, const PropertyListLimits& limits)
-      : m_bytes(bytes), m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_limits(limits) {}
+      : m_bytes(bytes),
+        m_at(bytes.data()),
+        m_end(bytes.data() + bytes.size()),
+        m_limits(limits),
+        m_steps(limits.steps.forBytes(bytes.size())) {}
 
   CheckedPropertyList run() {
     while (step()) {
     }
-    if (m_result.refusal == PropertyListRefusal::kNone && !m_breaks.empty()) breakLongTexts();
+    closeOpenContainers();
+    if (m_result.refusal != PropertyListRefusal::kNone || !stepsWithinKeysAllowance()) return std::move(m_result);
+    if (!m_breaks.empty()) breakLongTexts();
     return std::move(m_result);
   }
 
@@ -103,16 +111,24 @@ class XmlListCheck {
     size_t length;
     bool characterData;
   };
+  // A key of a dictionary: the place it was first given, and its value's share of PropertyListShape::keys.
+  struct Member {
+    size_t place;
+    uint64_t valueKeys = 0;
+  };
   struct Parent {
     char kind;  // 'd' or 'a'
     DictionarySteps steps;
-    std::map<std::string, size_t> places;  // a dictionary's keys and the places they were given
+    std::map<std::string, Member> places;  // a dictionary's keys
+    uint64_t keys = 0;                     // its share of PropertyListShape::keys
+    Member* owner = nullptr;               // the member of a dictionary whose value it is
   };
 
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-  bool refuse(PropertyListRefusal why) {
+  bool refuse(PropertyListRefusal why, uint64_t limit) {
     m_result.refusal = why;
+    m_result.limit = limit;
     return false;
   }
 
@@ -229,7 +245,7 @@ class XmlListCheck {
   bool node(std::string_view name, size_t length, bool empty) {
     if (name == "dict" || name == "array") {
       const bool top = !m_haveTop;
-      return attach(true) && openContainer(name[0], empty, top);
+      return attach(true) && openContainer(name[0], empty, top, m_attachedTo);
     }
     if (name == "integer" || name == "real" || name == "data" || name == "date")
       return (empty || textUntilClosing(name, length, true, nullptr)) && attach(false);
@@ -257,9 +273,10 @@ class XmlListCheck {
     return true;
   }
 
-  // A new node joins its parent, under the key name in a dictionary, or is the top node: a top node that holds no
-  // other ends the reading.
+  // A new node joins its parent, under the key name in a dictionary (m_attachedTo), or is the top node: a top node
+  // that holds no other ends the reading. A key given again keeps its place, and its value's keys go.
   bool attach(bool container) {
+    m_attachedTo = nullptr;
     if (!m_haveTop) {
       m_haveTop = true;
       return container;
@@ -267,19 +284,26 @@ class XmlListCheck {
     Parent& parent = m_parents.back();
     if (parent.kind != 'd') return true;
     if (!m_keyName) return false;  // a value without its key
-    auto [place, added] = parent.places.emplace(*m_keyName, parent.places.size());
-    m_result.shape.steps += added ? parent.steps.placeNew(*m_keyName) : parent.steps.replace(*m_keyName, place->second);
-    if (m_result.shape.steps <= m_limits.steps) return true;
-    return refuse(PropertyListRefusal::kTooManySteps);
+    auto [member, added] = parent.places.emplace(*m_keyName, Member{parent.places.size()});
+    m_attachedTo = &member->second;
+    if (added) {
+      parent.keys += m_keyName->size() + kKeyWrittenAtLeast;
+      m_result.shape.steps += parent.steps.placeNew(*m_keyName);
+    } else {
+      parent.keys -= member->second.valueKeys;
+      member->second.valueKeys = 0;
+      m_result.shape.steps += parent.steps.replace(*m_keyName, member->second.place);
+    }
+    return m_result.shape.steps <= m_steps || refuse(PropertyListRefusal::kTooManySteps, m_steps);
   }
 
   // The top node is the parent of the nodes after it, even when it was written empty.
-  bool openContainer(char kind, bool empty, bool top) {
+  bool openContainer(char kind, bool empty, bool top, Member* owner) {
     const uint64_t level = m_parents.size() + 1;
     m_result.shape.depth = std::max(m_result.shape.depth, level);
-    if (level > m_limits.depth) return refuse(PropertyListRefusal::kTooDeep);
+    if (level > m_limits.depth) return refuse(PropertyListRefusal::kTooDeep, m_limits.depth);
     if (!empty) m_path.push_back(kind);
-    if (!empty || top) m_parents.push_back(Parent{kind, {}, {}});
+    if (!empty || top) m_parents.push_back(Parent{kind, {}, {}, 0, owner});
     return true;
   }
 
@@ -287,8 +311,33 @@ class XmlListCheck {
   bool closeContainer(std::string_view name) {
     if (m_path.empty() || m_path.back() == 'p' || name != (m_path.back() == 'd' ? "dict" : "array")) return false;
     m_path.pop_back();
-    m_parents.pop_back();
+    closeParent();
     return !m_parents.empty();
+  }
+
+  // The innermost node that others join is complete: its keys are its parent's, or the tree's.
+  void closeParent() {
+    const uint64_t keys = m_parents.back().keys;
+    Member* owner = m_parents.back().owner;
+    m_parents.pop_back();
+    if (m_parents.empty()) {
+      m_result.shape.keys = keys;
+      return;
+    }
+    m_parents.back().keys += keys;
+    if (owner) owner->valueKeys = keys;
+  }
+
+  // Where the reader stopped with nodes still open (a top written empty, the end of the text).
+  void closeOpenContainers() {
+    while (!m_parents.empty()) closeParent();
+  }
+
+  // Keys cost steps: a list is allowed them for each byte of its keys as written, when those are fewer than the
+  // bytes of the file (comments, spaces and padding in texts or data grow no allowance).
+  bool stepsWithinKeysAllowance() {
+    const uint64_t allowed = m_limits.steps.forBytes(std::min<uint64_t>(m_bytes.size(), m_result.shape.keys));
+    return m_result.shape.steps <= allowed || refuse(PropertyListRefusal::kTooManySteps, allowed);
   }
 
   // A key's text, unescaped, as the name of the value that follows: up to its first zero byte, as the reader
@@ -401,10 +450,12 @@ class XmlListCheck {
   const char* m_at;
   const char* m_end;
   const PropertyListLimits m_limits;
+  const uint64_t m_steps;  // allowed before the keys' share is known
   CheckedPropertyList m_result;
   std::vector<char> m_path;       // the reader's open tags: 'p' plist, 'd' dict, 'a' array
   std::vector<Parent> m_parents;  // the nodes new ones join, the top first
   std::optional<std::string> m_keyName;
+  Member* m_attachedTo = nullptr;  // the member the node attached last is the value of
   bool m_haveTop = false;
   bool m_hasContent = false;
   std::vector<size_t> m_breaks;  // where texts are cut, in order

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "BinaryPropertyList.h"
+#include "PropertyListShapes.h"
 #include "TestSupport.h"
+#include "ZRPropertyListCheck.h"
 #include "ZRUserDefaults.h"
 
 namespace {
@@ -129,6 +131,43 @@ TEST(ZRUserDefaults, AChangeWritesBackWhatWasRead) {
   }
   EXPECT_EQ(zrtest::readFile(path + ".unreadable"), unreadable);
   EXPECT_EQ(zrtest::readFile(path).find('\0'), std::string::npos);
+}
+
+// The limits a test reads its lists with, until it ends.
+class LimitsInForce {
+ public:
+  explicit LimitsInForce(const zrplatform::PropertyListLimits& limits) { zrplatform::setPropertyListLimits(limits); }
+  ~LimitsInForce() { zrplatform::setPropertyListLimits({}); }
+};
+
+// A list's keys are allowed steps for the bytes they take written: left out, a value takes its keys with it, and
+// what remains could be refused. Such a file reads as unreadable from the start, and is set aside whole, rather than
+// written back as a file the next launch would refuse. (The limits here are small, so that a small list shows it.)
+TEST(ZRUserDefaults, AFileRefusedWithoutItsUnwritableValuesReadsAsUnreadable) {
+  zrplatform::PropertyListLimits limits;
+  limits.steps = {0, 64};
+  const LimitsInForce scoped(limits);
+  // A comment, so that the keys, not the file, set the allowance; a date the writer writes as the year -1.
+  std::string xml = "<plist><!-- " + std::string(100000, '.') + " --><dict><key>far</key><dict>";
+  for (int i = 0; i < 1000; ++i) xml += "<key>k" + std::to_string(i) + "</key><true/>";
+  xml += "<key>when</key><date>0-01-00T00:00:00Z</date></dict><key>costly</key><dict>";
+  for (int i = 0; i < 300; ++i) xml += "<key>" + zrfuzz::hashSharingKey(i, 12) + "</key><true/>";
+  xml += "</dict></dict></plist>";
+  ASSERT_EQ(zrplatform::checkPropertyList(xml).refusal, zrplatform::PropertyListRefusal::kNone);
+  zrplatform::PropertyList withoutFar = zrplatform::PropertyList::parse(xml);
+  ASSERT_EQ(withoutFar.removeUnwritable(), std::vector<std::string>{"far"});
+  ASSERT_EQ(zrplatform::checkPropertyList(withoutFar.xml()).refusal, zrplatform::PropertyListRefusal::kTooManySteps);
+
+  zrtest::TempDir dir;
+  const std::string path = dir.write("defaults.plist", xml);
+  {
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.unreadable());
+    EXPECT_FALSE(defaults.boolean("costly"));
+    defaults.setInteger("n", 1);
+  }
+  EXPECT_EQ(zrtest::readFile(path + ".unreadable"), xml);
+  EXPECT_EQ(UserDefaults(path).integer("n"), 1);
 }
 
 TEST(ZRUserDefaults, AnUnchangedValueLeavesTheFileAlone) {
