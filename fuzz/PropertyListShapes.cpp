@@ -1,7 +1,10 @@
 #include "PropertyListShapes.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,20 +17,23 @@ namespace zrfuzz {
 namespace {
 
 constexpr size_t kMaxSteps = 32;
-// Enough for every costly shape, small enough to make quickly: values, and the members of arrays and dictionaries.
-constexpr size_t kMaxValues = 50000;
-constexpr size_t kMaxMembers = 50000;
-constexpr size_t kMaxXmlBytes = 256 << 10;
+// Enough for every costly shape within the harnesses' limits, small enough to make quickly: values, and the
+// members of arrays and dictionaries.
+constexpr size_t kMaxValues = 512;
+constexpr size_t kMaxMembers = 512;
+constexpr size_t kMaxTextBytes = 1024;  // of a text or data
+constexpr size_t kMaxXmlBytes = 64 << 10;
 const char* const kKeys[] = {"k", "k", "a", "CFBundleIdentifier", "ZRUserID", "G:1:Scores", "G:1:Cheese", "Ab"};
 
 // A value of the list: a leaf, an array or dictionary of values made before it, or another name for one.
 struct Value {
-  enum Kind { kText, kData, kBoolean, kArray, kDictionary, kAlias };
+  enum Kind { kText, kData, kBoolean, kUid, kDate, kInteger, kReal, kArray, kDictionary, kAlias };
   explicit Value(Kind kind) : kind(kind) {}
 
   Kind kind;
   std::string text;  // of a text or data
   bool flag = false;
+  uint64_t number = 0;  // a UID's value, or the bits of a date, an integer or a real
   std::vector<std::pair<std::string, size_t>> members;  // an array's items have no keys
 };
 
@@ -89,19 +95,16 @@ class ShapeBuilder {
     switch (kind) {
       case 0:
       case 1: {
-        const size_t length = m_read.word();
+        const size_t length = std::min<size_t>(m_read.word(), kMaxTextBytes);
         const char pattern[2] = {static_cast<char>(m_read.byte()), static_cast<char>(m_read.byte())};
         Value value(kind == 0 ? Value::kText : Value::kData);
-        for (size_t i = 0; i < length; ++i) value.text += pattern[kind == 0 ? i % 2 : 0];
+        value.text = repeated(std::string(pattern, kind == 0 ? 2 : 1), length);
         add(std::move(value));
         break;
       }
-      case 2: {
-        Value value(Value::kBoolean);
-        value.flag = m_read.byte() & 1;
-        add(std::move(value));
+      case 2:
+        add(leaf(m_read.byte()));
         break;
-      }
       case 3:
       case 5:
         add(ofLastValues(kind == 5));
@@ -124,6 +127,17 @@ class ShapeBuilder {
         addManyKeys(count, m_read.byte() & 1);
       }
     }
+  }
+
+  Value leaf(uint8_t choice) {
+    static const Value::Kind kinds[] = {Value::kBoolean, Value::kUid, Value::kDate, Value::kInteger, Value::kReal};
+    const unsigned kind = choice >> 1 & 7;
+    Value value(kind < std::size(kinds) ? kinds[kind] : Value::kBoolean);
+    value.flag = choice & 1;
+    if (value.kind == Value::kUid) value.number = choice >> 5;
+    if (value.kind == Value::kDate || value.kind == Value::kInteger || value.kind == Value::kReal)
+      value.number = m_read.bits();
+    return value;
   }
 
   // An array of `count` other names for the last value.
@@ -178,6 +192,14 @@ class ShapeBuilder {
         return list->data(value.text);
       case Value::kBoolean:
         return list->boolean(value.flag);
+      case Value::kUid:
+        return list->uid(static_cast<uint32_t>(value.number));
+      case Value::kDate:
+        return list->date(asReal(value.number));
+      case Value::kInteger:
+        return list->integer(value.number);
+      case Value::kReal:
+        return list->real(asReal(value.number));
       case Value::kAlias:
         return list->alias(refs[value.members[0].second]);
       case Value::kArray: {
@@ -192,6 +214,37 @@ class ShapeBuilder {
       }
     }
     return 0;
+  }
+
+  static double asReal(uint64_t bits) {
+    double real = 0;
+    memcpy(&real, &bits, sizeof real);
+    return real;
+  }
+
+  // A date's text made of its bits: years from -1000 to 10999, and months, days and times out of range too.
+  static std::string dateText(uint64_t bits) {
+    char text[64];
+    snprintf(text, sizeof text, "%" PRId64 "-%02d-%02dT%02d:%02d:%02dZ", static_cast<int64_t>(bits % 12000) - 1000,
+             static_cast<int>(bits >> 16 & 0xf), static_cast<int>(bits >> 20 & 0x1f), static_cast<int>(bits >> 28 & 0x1f),
+             static_cast<int>(bits >> 36 & 0x3f), static_cast<int>(bits >> 44 & 0x3f));
+    return text;
+  }
+
+  // `unit` repeated to `length` characters, in a few copies: texts run to 64 KiB.
+  static std::string repeated(const std::string& unit, size_t length) {
+    if (unit.empty()) return std::string();
+    std::string all = unit;
+    while (all.size() < length) all += all;
+    all.resize(length);
+    return all;
+  }
+
+  // A text of one pair of characters repeated, escaped pair by pair.
+  static std::string escapedText(const std::string& text) {
+    if (text.size() < 2) return escaped(text);
+    const std::string pair = escaped(text.substr(0, 2));
+    return repeated(pair, text.size() / 2 * pair.size()) + escaped(text.substr(text.size() & ~size_t{1}));
   }
 
   static std::string escaped(const std::string& text) {
@@ -215,7 +268,7 @@ class ShapeBuilder {
     const Value& value = m_values[index];
     switch (value.kind) {
       case Value::kText:
-        *out += "<string>" + escaped(value.text) + "</string>";
+        *out += "<string>" + escapedText(value.text) + "</string>";
         return;
       case Value::kData:
         *out +=
@@ -224,6 +277,21 @@ class ShapeBuilder {
       case Value::kBoolean:
         *out += value.flag ? "<true/>" : "<false/>";
         return;
+      case Value::kUid:
+        *out += "<dict><key>CF$UID</key><integer>" + std::to_string(value.number) + "</integer></dict>";
+        return;
+      case Value::kDate:
+        *out += "<date>" + dateText(value.number) + "</date>";
+        return;
+      case Value::kInteger:
+        *out += "<integer>" + std::to_string(static_cast<int64_t>(value.number)) + "</integer>";
+        return;
+      case Value::kReal: {
+        char text[64];
+        snprintf(text, sizeof text, "%.17g", asReal(value.number));
+        *out += std::string("<real>") + text + "</real>";
+        return;
+      }
       default:
         *out += value.kind == Value::kDictionary ? "<dict>" : "<array>";
         open->emplace_back(index, 0);
@@ -241,6 +309,21 @@ std::string generatedShape(const std::string& recipe, bool xml) {
   ShapeBuilder builder(recipe);
   builder.follow();
   return xml ? builder.xml() : builder.binary();
+}
+
+zrplatform::PropertyListLimits fuzzingLimits() {
+  zrplatform::PropertyListLimits limits;
+  limits.nodes = {1024, 1};
+  limits.bytes = {4096, 2};
+  limits.written = {4096, 8};  // an XML list at depth 16 writes back less than 7 times its size
+  limits.depth = 16;
+  limits.steps = {4096, 4};
+  return limits;
+}
+
+void readWithFuzzingLimits() {
+  static const bool set = (zrplatform::setPropertyListLimits(fuzzingLimits()), true);
+  (void)set;
 }
 
 }  // namespace zrfuzz

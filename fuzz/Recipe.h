@@ -22,9 +22,14 @@ class Recipe {
     for (char16_t& unit : units) unit = word();
     return units;
   }
-  double number() {
+  // Eight bytes, the first the highest.
+  uint64_t bits() {
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) bits = bits << 8 | byte();
+    return bits;
+  }
+  double number() {
+    const uint64_t bits = this->bits();
     double value = 0;
     memcpy(&value, &bits, sizeof value);
     return value;

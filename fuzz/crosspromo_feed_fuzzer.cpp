@@ -10,6 +10,7 @@
 #include "ZRZestrelNetworkFeed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zrfuzz::readWithFuzzingLimits();
   auto input = zrfuzz::chooseReader(data, size);
   if (!input) return 0;
   // For the cached copy, the second bit makes the rest a recipe for a list of a costly shape (PropertyListShapes.h),

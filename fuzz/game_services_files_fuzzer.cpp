@@ -39,6 +39,7 @@ void checkAchievementDescriptions(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zrfuzz::readWithFuzzingLimits();
   auto input = zrfuzz::chooseReader(data, size);
   if (!input) return 0;
   // The second bit: the rest is a recipe for a binary list (FuzzSupport.h) rather than the file; the third, a recipe
