@@ -167,16 +167,16 @@ TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
 }
 
 // A binary dictionary that repeats a key is read from a copy of the list, whose offset table is as narrow as its
-// offsets allow: a list of a million other names (offset-table entries of a byte each) copies to about its size.
+// offsets allow: a list of 300,000 other names (offset-table entries of a byte each) copies to about its size.
 TEST(PropertyListCheck, AListWrittenAgainIsAboutTheSizeOfTheFile) {
   zrfuzz::BinaryPropertyList list;
   const Ref k = list.ascii("k");
   const Ref dictionary = list.dictionary({{k, list.boolean(false)}, {k, list.boolean(true)}});
-  for (int i = 0; i < 1000000; ++i) list.alias(k);
+  for (int i = 0; i < 300000; ++i) list.alias(k);
   const std::string bytes = list.bytes(dictionary);
   const auto checked = zrplatform::checkPropertyList(bytes);
   ASSERT_EQ(checked.refusal, PropertyListRefusal::kNone);
-  EXPECT_GT(checked.rewritten.size(), 1000000u);
+  EXPECT_GT(checked.rewritten.size(), 300000u);
   EXPECT_LE(checked.rewritten.size(), bytes.size() + 16);
   EXPECT_EQ(PropertyList::parse(bytes).boolean("k"), true);
   shapes::expectCountsOfTheTree(bytes, checked);

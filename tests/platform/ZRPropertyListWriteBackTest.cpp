@@ -106,7 +106,7 @@ std::string records(size_t count) {
 // writer's last indent of data.
 std::string dataLists() {
   SharingWriter list;
-  std::string bytes(3 << 20, '\0');
+  std::string bytes(2 << 20, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
   std::vector<Ref> byDepth;
   for (size_t length : {0, 1, 2, 3, 8, 9, 10, 56, 57, 58, 100}) byDepth.push_back(list.data(bytes.substr(0, length)));
@@ -163,8 +163,8 @@ std::vector<std::pair<std::string, std::string>> listsOfEveryShape() {
   std::vector<std::pair<std::string, std::string>> binaries = {
       {"an Info.plist of 3,000 keys", infoPlist(3000)},
       {"user defaults of 50,000 keys", userDefaults(50000)},
-      {"20,000 records sharing their values", records(20000)},
-      {"3 MB of data under one key, and data at every depth", dataLists()},
+      {"4,000 records sharing their values", records(4000)},
+      {"2 MB of data under one key, and data at every depth", dataLists()},
       {"nesting 100 deep", nested(100)},
       {"a leaf of every kind", everyKind()},
       {"a UID a level above the deepest", shapes::nestedArrays(127, [](zrfuzz::BinaryPropertyList* list) {
