@@ -149,25 +149,30 @@ inline std::string xmlKeyGivenAgain(size_t keys, size_t place, size_t again) {
   return list + "</dict></plist>";
 }
 
-// An accepted list's counts are those of the tree libplist reads and of the XML written of it: a binary list's
-// nodes and written bytes exactly, the depth as written (read again), its keys' share at most what is written.
-inline void expectCountsOfTheTree(const std::string& list, const zrplatform::CheckedPropertyList& checked) {
-  auto tree = zrplatform::parsePropertyListTree(list);
+// An accepted list's counts are those of the tree libplist reads of it (`tree`) and of the XML written of it: a
+// binary list's nodes and written bytes exactly, the depth as written (read again), its keys' share at most what is
+// written.
+inline void expectCountsOfTheTree(const std::string& list, const zrplatform::CheckedPropertyList& checked,
+                                  void* tree) {
   ASSERT_TRUE(tree);
-  const std::string written = zrplatform::propertyListXml(tree.get());
-  auto again = zrplatform::parsePropertyListTree(written);
-  ASSERT_TRUE(again);
+  const std::string written = zrplatform::propertyListXml(tree);
+  zrplatform::CheckedPropertyList writtenChecked;
+  auto again = zrplatform::parsePropertyListTree(written, nullptr, &writtenChecked);
+  ASSERT_TRUE(again) << "the XML written is accepted";
   if (list.compare(0, 8, "bplist00") == 0) {
-    EXPECT_EQ(checked.shape.nodes, zrfuzz::treeShape(tree.get()).nodes);
+    EXPECT_EQ(checked.shape.nodes, zrfuzz::treeShape(tree).nodes);
     EXPECT_EQ(checked.shape.written, written.size());
     EXPECT_EQ(checked.shape.depth, zrfuzz::treeShape(again.get()).depth);
   } else {
     EXPECT_GE(checked.shape.depth, zrfuzz::treeShape(again.get()).depth);
   }
-  const auto writtenChecked = zrplatform::checkPropertyList(written);
-  EXPECT_EQ(writtenChecked.refusal, zrplatform::PropertyListRefusal::kNone);
   EXPECT_LE(checked.shape.keys, writtenChecked.shape.keys);
   EXPECT_LE(writtenChecked.shape.keys, written.size());
+}
+
+inline void expectCountsOfTheTree(const std::string& list, const zrplatform::CheckedPropertyList& checked) {
+  auto tree = zrplatform::parsePropertyListTree(list);
+  expectCountsOfTheTree(list, checked, tree.get());
 }
 
 }  // namespace shapes

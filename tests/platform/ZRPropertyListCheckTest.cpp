@@ -153,15 +153,18 @@ TEST(PropertyListCheck, ShapesAreReadOrRefusedByWhatTheirTreeWouldHold) {
     EXPECT_EQ(tree != nullptr, c.refusal == PropertyListRefusal::kNone) << refusal;
     EXPECT_EQ(refusal.empty(), c.refusal == PropertyListRefusal::kNone);
     if (c.refusal == PropertyListRefusal::kNone) {
-      if (c.stepsAtMost)
+      if (c.stepsAtMost) {
         EXPECT_LE(checked.shape.steps, c.steps);
-      else
+      } else {
         EXPECT_EQ(checked.shape.steps, c.steps);
+      }
       shapes::expectCountsOfTheTree(c.list, checked);
     } else if (c.refusal != PropertyListRefusal::kMalformed) {
       EXPECT_GT(countPassed(checked), checked.limit);
       EXPECT_LE(checked.limit, limitFor(c.refusal, c.list.size()));
-      if (c.refusal != PropertyListRefusal::kTooManySteps) EXPECT_EQ(checked.limit, limitFor(c.refusal, c.list.size()));
+      if (c.refusal != PropertyListRefusal::kTooManySteps) {
+        EXPECT_EQ(checked.limit, limitFor(c.refusal, c.list.size()));
+      }
     }
   }
 }
@@ -205,8 +208,9 @@ TEST(PropertyListCheck, KeysAreAllowedStepsForTheirOwnBytesNotForPadding) {
     EXPECT_GT(checked.shape.steps, checked.limit);
     EXPECT_LT(checked.limit, limits.steps.base + 2 * limits.steps.perByte * 2048 * (22 + 20));
     // A padded list's keys are far fewer bytes than its file: they set its allowance.
-    if (list == &paddedXml || list == &paddedBinary)
+    if (list == &paddedXml || list == &paddedBinary) {
       EXPECT_EQ(checked.limit, limits.steps.forBytes(checked.shape.keys));
+    }
   }
 }
 

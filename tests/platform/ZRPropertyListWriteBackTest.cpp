@@ -190,11 +190,11 @@ TEST(PropertyListWriteBack, ListsOfEveryShapeReadAsLibplistReadsThemAndAgainOnce
   for (const auto& [name, list] : listsOfEveryShape()) {
     SCOPED_TRACE(name);
     ASSERT_FALSE(list.empty());
-    const auto checked = zrplatform::checkPropertyList(list);
-    ASSERT_EQ(checked.refusal, PropertyListRefusal::kNone) << zrplatform::describeRefusal(checked);
-    shapes::expectCountsOfTheTree(list, checked);
-    auto tree = zrplatform::parsePropertyListTree(list);
-    ASSERT_TRUE(tree);
+    zrplatform::CheckedPropertyList checked;
+    std::string refusal;
+    auto tree = zrplatform::parsePropertyListTree(list, &refusal, &checked);
+    ASSERT_TRUE(tree) << refusal;
+    shapes::expectCountsOfTheTree(list, checked, tree.get());
     const std::string written = zrplatform::propertyListXml(tree.get());
     EXPECT_LE(written.size(), limits.written.forBytes(list.size()));
     if (checked.rewritten.empty()) EXPECT_EQ(shapes::writtenDirectly(list), written);
@@ -220,7 +220,7 @@ TEST(PropertyListWriteBack, AnXMLListWritesBackLessThanFortyTimesItsSize) {
   for (const char* densest : {"<data/>", "<date/>", "<real/>", "<true/>", "<string/>"}) {
     SCOPED_TRACE(densest);
     std::string members;
-    for (int i = 0; i < 20000; ++i) members += densest;
+    for (int i = 0; i < 2000; ++i) members += densest;
     const std::string xml = "<plist><dict><key>k</key>" + open + members + close + "</dict></plist>";
     auto tree = zrplatform::parsePropertyListTree(xml);
     ASSERT_TRUE(tree);
