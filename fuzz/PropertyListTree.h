@@ -1,5 +1,6 @@
 // The shape of a tree as libplist built it, for the harnesses and the tests to hold the property-list check to:
-// its nodes (each dictionary key one) and the depth of its arrays and dictionaries, walked without recursion.
+// its nodes (each dictionary key one), the depth of its arrays and dictionaries and its keys' share, walked without
+// recursion.
 // Header only.
 #pragma once
 
@@ -18,6 +19,7 @@ namespace zrfuzz {
 struct TreeShape {
   uint64_t nodes = 0;
   uint64_t depth = 0;
+  uint64_t keys = 0;  // each dictionary key's text, and 20 bytes more (as zrplatform::PropertyListShape::keys)
 };
 
 inline TreeShape treeShape(void* root) {
@@ -35,8 +37,9 @@ inline TreeShape treeShape(void* root) {
       waiting.emplace_back(static_cast<plist_t>(item), above + 1);
       return true;
     });
-    zrplatform::forEachDictionaryMember(node, [&](const std::string&, void* value) {
+    zrplatform::forEachDictionaryMember(node, [&](const std::string& key, void* value) {
       ++shape.nodes;  // the key
+      shape.keys += key.size() + 20;
       waiting.emplace_back(static_cast<plist_t>(value), above + 1);
       return true;
     });

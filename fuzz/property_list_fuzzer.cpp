@@ -45,8 +45,8 @@ void checkRewrite(const std::string& bytes, const zrplatform::CheckedPropertyLis
 }
 
 // What the check counts is the tree's and the XML's written of it: a binary list's nodes and written bytes, and its
-// depth as written; an XML list's depth at least. The XML written is within its limit, and is accepted again with no
-// smaller share of keys (the values it cannot hold as they are, which the player leaves out, read back otherwise).
+// depth as written; an XML list's depth at least; the keys' share of either. The XML written is within its limit and
+// is accepted again (the values it cannot hold as they are, which the player leaves out, read back otherwise).
 void checkTheCheck(const std::string& bytes) {
   zrplatform::CheckedPropertyList checked;
   auto tree = zrplatform::parsePropertyListTree(bytes, nullptr, &checked);
@@ -57,7 +57,9 @@ void checkTheCheck(const std::string& bytes) {
   zrplatform::CheckedPropertyList writtenChecked;
   auto again = zrplatform::parsePropertyListTree(written, nullptr, &writtenChecked);
   zrfuzz::require(again != nullptr, "the XML written of an accepted list is accepted, and reads");
-  zrfuzz::require(writtenChecked.shape.keys >= checked.shape.keys && writtenChecked.shape.keys <= written.size(),
+  zrfuzz::require(checked.shape.keys == zrfuzz::treeShape(tree.get()).keys &&
+                      writtenChecked.shape.keys == zrfuzz::treeShape(again.get()).keys &&
+                      writtenChecked.shape.keys <= written.size(),
                   "the keys' share is the tree's, and at most the XML written");
   const zrfuzz::TreeShape asWritten = zrfuzz::treeShape(again.get());
   zrfuzz::require(asWritten.depth <= checked.shape.depth, "the tree written is no deeper than counted");

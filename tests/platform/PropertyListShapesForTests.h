@@ -150,8 +150,8 @@ inline std::string xmlKeyGivenAgain(size_t keys, size_t place, size_t again) {
 }
 
 // An accepted list's counts are those of the tree libplist reads of it (`tree`) and of the XML written of it: a
-// binary list's nodes and written bytes exactly, the depth as written (read again), its keys' share at most what is
-// written.
+// binary list's nodes and written bytes exactly, the depth as written (read again), its keys' share as the tree's
+// (the XML's holds each UID's key besides) and at most what is written.
 inline void expectCountsOfTheTree(const std::string& list, const zrplatform::CheckedPropertyList& checked,
                                   void* tree) {
   ASSERT_TRUE(tree);
@@ -166,7 +166,8 @@ inline void expectCountsOfTheTree(const std::string& list, const zrplatform::Che
   } else {
     EXPECT_GE(checked.shape.depth, zrfuzz::treeShape(again.get()).depth);
   }
-  EXPECT_LE(checked.shape.keys, writtenChecked.shape.keys);
+  EXPECT_EQ(checked.shape.keys, zrfuzz::treeShape(tree).keys);
+  EXPECT_EQ(writtenChecked.shape.keys, zrfuzz::treeShape(again.get()).keys);
   EXPECT_LE(writtenChecked.shape.keys, written.size());
 }
 

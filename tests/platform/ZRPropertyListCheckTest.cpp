@@ -234,7 +234,7 @@ TEST(PropertyListCheck, ARefusedFileSaysWhy) {
 
 // libplist's XML reader keeps no depth of its own: the check follows the text as it does, so a tag that only
 // looks like one (in a comment, a text, a document type) adds no level and one it reads (after a top written
-// empty, or with a zero byte in its name) is not missed.
+// empty, or with a zero byte in its name) is not missed; the keys counted are those of the tree it builds.
 TEST(PropertyListCheck, AnXMLListsDepthIsThatOfTheTreeItsReaderBuilds) {
   const struct {
     const char* name;
@@ -255,15 +255,21 @@ TEST(PropertyListCheck, AnXMLListsDepthIsThatOfTheTreeItsReaderBuilds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(zrplatform::checkPropertyList(c.xml).shape.depth, c.depth);
+    const auto checked = zrplatform::checkPropertyList(c.xml);
+    EXPECT_EQ(checked.shape.depth, c.depth);
     auto tree = zrplatform::parsePropertyListTree(c.xml);
     ASSERT_TRUE(tree);
     EXPECT_EQ(zrfuzz::treeShape(tree.get()).depth, c.depth);
+    EXPECT_EQ(checked.shape.keys, zrfuzz::treeShape(tree.get()).keys);
   }
-  // The reader builds a value before a key given again replaces it: that one is counted too.
-  const std::string replaced = "<plist><dict><key>k</key><array><array/></array><key>k</key><true/></dict></plist>";
-  EXPECT_EQ(zrplatform::checkPropertyList(replaced).shape.depth, 3u);
-  EXPECT_EQ(zrfuzz::treeShape(zrplatform::parsePropertyListTree(replaced).get()).depth, 1u);
+  // The reader builds a value before a key given again replaces it: that one is counted too. Its keys go with it.
+  const std::string replaced =
+      "<plist><dict><key>k</key><array><dict><key>inner</key><true/></dict></array><key>k</key><true/></dict></plist>";
+  const auto checked = zrplatform::checkPropertyList(replaced);
+  const auto tree = zrfuzz::treeShape(zrplatform::parsePropertyListTree(replaced).get());
+  EXPECT_EQ(checked.shape.depth, 3u);
+  EXPECT_EQ(tree.depth, 1u);
+  EXPECT_EQ(checked.shape.keys, tree.keys);
 }
 
 // A binary dictionary that gives a key again is read with the key at its first place and its last value, at any
