@@ -99,8 +99,10 @@ void eachNode(plist_t root, Visit visit) {
 
 
 // A date the XML writer writes as a text that reads back as the same date (ZRPropertyListDate.h). libplist gives
-// a date's seconds only as 32 bits: a date within 68 years of 2001 writes back; the year of one farther is read off
-// the date written alone.
+// a date's seconds only as 32 bits, a date farther than 68 years from 2001 as the lowest or highest of them (its
+// conversion overflows): a date within that range writes back; the year of one farther is read off the date written
+// alone (a list read from XML holds no more dates than a seventh of its bytes; a binary list's were judged by the
+// check, however many references share them).
 bool dateWritesBack(plist_t date) {
   int32_t seconds = 0, microseconds = 0;
   plist_get_date_val(date, &seconds, &microseconds);
