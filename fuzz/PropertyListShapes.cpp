@@ -231,20 +231,13 @@ class ShapeBuilder {
     return text;
   }
 
-  // `unit` repeated to `length` characters, in a few copies: texts run to 64 KiB.
+  // `unit` repeated to `length` characters.
   static std::string repeated(const std::string& unit, size_t length) {
     if (unit.empty()) return std::string();
     std::string all = unit;
     while (all.size() < length) all += all;
     all.resize(length);
     return all;
-  }
-
-  // A text of one pair of characters repeated, escaped pair by pair.
-  static std::string escapedText(const std::string& text) {
-    if (text.size() < 2) return escaped(text);
-    const std::string pair = escaped(text.substr(0, 2));
-    return repeated(pair, text.size() / 2 * pair.size()) + escaped(text.substr(text.size() & ~size_t{1}));
   }
 
   static std::string escaped(const std::string& text) {
@@ -268,7 +261,7 @@ class ShapeBuilder {
     const Value& value = m_values[index];
     switch (value.kind) {
       case Value::kText:
-        *out += "<string>" + escapedText(value.text) + "</string>";
+        *out += "<string>" + escaped(value.text) + "</string>";
         return;
       case Value::kData:
         *out +=

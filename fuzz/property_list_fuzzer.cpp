@@ -57,15 +57,14 @@ void checkTheCheck(const std::string& bytes) {
   zrplatform::CheckedPropertyList writtenChecked;
   auto again = zrplatform::parsePropertyListTree(written, nullptr, &writtenChecked);
   zrfuzz::require(again != nullptr, "the XML written of an accepted list is accepted, and reads");
-  zrfuzz::require(checked.shape.keys == zrfuzz::treeShape(tree.get()).keys &&
-                      writtenChecked.shape.keys == zrfuzz::treeShape(again.get()).keys &&
+  const zrfuzz::TreeShape asRead = zrfuzz::treeShape(tree.get()), asWritten = zrfuzz::treeShape(again.get());
+  zrfuzz::require(checked.shape.keys == asRead.keys && writtenChecked.shape.keys == asWritten.keys &&
                       writtenChecked.shape.keys <= written.size(),
                   "the keys' share is the tree's, and at most the XML written");
-  const zrfuzz::TreeShape asWritten = zrfuzz::treeShape(again.get());
   zrfuzz::require(asWritten.depth <= checked.shape.depth, "the tree written is no deeper than counted");
   if (isBinary(bytes)) {
     zrfuzz::require(asWritten.depth == checked.shape.depth, "the depth counted is the tree's as written");
-    zrfuzz::require(zrfuzz::treeShape(tree.get()).nodes == checked.shape.nodes, "the nodes counted are the tree's");
+    zrfuzz::require(asRead.nodes == checked.shape.nodes, "the nodes counted are the tree's");
     zrfuzz::require(written.size() == checked.shape.written, "the bytes counted are the XML written");
   }
   checkCutTexts(bytes, checked, tree.get());

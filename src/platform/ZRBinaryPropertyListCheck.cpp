@@ -142,9 +142,9 @@ class BinaryListCheck {
   };
 
   // An array or dictionary on the path from the root: its references, the next one to count, and the tally of
-  // those counted. A dictionary's children are the keys it keeps, then their values (its tree), then every value it
-  // gives, which is only checked (those a key given again replaced are read by no one, but libplist would refuse
-  // the list for one it cannot read).
+  // those counted. A dictionary's children are the keys it keeps, then their values (its tree), then the values a
+  // key given again replaced, which are only checked (they are read by no one, but libplist would refuse the list
+  // for one it cannot read).
   struct Frame {
     uint64_t index = 0;
     std::vector<uint64_t> children;
@@ -164,10 +164,11 @@ class BinaryListCheck {
     uint64_t steps = 0;
     uint64_t keys = 0;
   };
-  // A dictionary that repeats a key, with each once, and the names of its bytes.
+  // A dictionary that repeats a key, with each once, the values the repeats replaced, and the names of its bytes.
   struct Rewrite {
     std::vector<uint64_t> indexes;
     std::vector<Pair> pairs;
+    std::vector<uint64_t> replaced;
   };
   // An object's place in m_tallies, once its array or dictionary is counted (its slot is that place plus one).
   static constexpr uint32_t kUnseen = 0;
@@ -339,7 +340,7 @@ class BinaryListCheck {
     return child.tally.data ? m_dataLines[child.tally.data - 1][std::min<uint64_t>(indent, 7)] : 0;
   }
 
-  bool holdsData(const Counted& counted) const { return counted.dataLength || counted.tally.data; }
+  static bool holdsData(const Counted& counted) { return counted.dataLength || counted.tally.data; }
 
   // The XML written of a frame's subtree at its indent, so far.
   uint64_t writtenOf(const Frame& frame, uint64_t indent) const {
@@ -478,8 +479,8 @@ class BinaryListCheck {
   }
 
   // Every key of the dictionary `index` is a text free of zero bytes; a key given more than once is noted, for the
-  // rewrite, with its first place and its last value, and the frame's children become the pairs kept, then every
-  // value given. The steps libplist takes to place the keys kept, as it reads the list written as XML, and their
+  // rewrite, with its first place and its last value, and the frame's children become the pairs kept, then the
+  // values replaced. The steps libplist takes to place the keys kept, as it reads the list written as XML, and their
   // share of PropertyListShape::keys, go to the frame's tally. Other names for the same bytes are checked once.
   bool checkKeys(uint64_t index, const Head& head, Frame* frame) {
     auto [checked, first] = m_dictionaryAt.emplace(std::pair(head.contents, head.count), Checked{});
@@ -495,8 +496,7 @@ class BinaryListCheck {
     for (const Pair& pair : rewrite.pairs) children.push_back(pair.value);
     frame->keys = rewrite.pairs.size();
     frame->tallied = children.size();
-    children.insert(children.end(), frame->children.begin() + static_cast<std::ptrdiff_t>(head.count),
-                    frame->children.end());
+    children.insert(children.end(), rewrite.replaced.begin(), rewrite.replaced.end());
     frame->children = std::move(children);
     return true;
   }
@@ -515,9 +515,11 @@ class BinaryListCheck {
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
     std::vector<uint64_t> lastValue(texts.size(), kNone);  // kept at each text's first place
+    std::vector<uint64_t> replaced;
     for (size_t run = 0, end = 0; run < order.size(); run = end) {
       for (end = run + 1; end < order.size() && texts[order[end]] == texts[order[run]];) ++end;
       lastValue[order[run]] = references[head.count + order[end - 1]];
+      for (size_t given = run; given + 1 < end; ++given) replaced.push_back(references[head.count + order[given]]);
     }
     std::vector<Pair> kept;
     DictionarySteps placed;
@@ -534,7 +536,7 @@ class BinaryListCheck {
     }
     if (kept.size() < head.count) {
       checked->rewrite = m_rewrites.size();
-      m_rewrites.push_back({{index}, std::move(kept)});
+      m_rewrites.push_back({{index}, std::move(kept), std::move(replaced)});
     }
     return true;
   }
@@ -595,10 +597,6 @@ class BinaryListCheck {
     if (m_rewrites.empty()) return;
     std::vector<Pair> moved;  // an object's index, and its new offset
     std::string& out = m_result.rewritten;
-    uint64_t appended = 0;
-    for (const Rewrite& rewrite : m_rewrites) appended += dictionaryBytes(rewrite.pairs.size());
-    const size_t width = widthOf(m_table + appended);
-    out.reserve(m_table + appended + m_objectCount * width + kTrailerBytes);
     out.assign(m_bytes, 0, m_table);
     for (const Rewrite& rewrite : m_rewrites) {
       for (uint64_t index : rewrite.indexes) moved.push_back({index, out.size()});
@@ -606,6 +604,8 @@ class BinaryListCheck {
     }
     std::sort(moved.begin(), moved.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
     const uint64_t table = out.size();
+    const size_t width = widthOf(table);
+    out.reserve(table + m_objectCount * width + kTrailerBytes);
     auto next = moved.begin();
     for (uint64_t i = 0; i < m_objectCount; ++i) {
       const bool isMoved = next != moved.end() && next->key == i;
@@ -616,8 +616,6 @@ class BinaryListCheck {
     out += {static_cast<char>(width), static_cast<char>(m_refWidth)};
     for (uint64_t value : {m_objectCount, m_root, table}) appendNumber(&out, value, 8);
   }
-
-  uint64_t dictionaryBytes(uint64_t pairs) const { return (pairs < 15 ? 1 : 10) + 2 * pairs * m_refWidth; }
 
   void appendDictionary(std::string* out, const std::vector<Pair>& pairs) const {
     if (pairs.size() < 15) {

@@ -23,7 +23,7 @@ DictionarySteps::Key DictionarySteps::keyOf(std::string_view text) {
 
 uint64_t DictionarySteps::placeNew(std::string_view text) {
   const Key key = keyOf(text);
-  if (!m_table) {
+  if (m_chainSizes.empty()) {
     const uint64_t steps = compareWithHeld(text, m_held.size());
     m_held.emplace_back(text);
     return m_held.size() > kKeysBeforeTable ? steps + buildTable() : steps;
@@ -35,7 +35,7 @@ uint64_t DictionarySteps::placeNew(std::string_view text) {
 
 uint64_t DictionarySteps::replace(std::string_view text, size_t place) {
   const uint64_t walks = 4 * static_cast<uint64_t>(place) + 2;
-  return walks + (m_table ? 2 * scanChain(keyOf(text)) : compareWithHeld(text, place + 1));
+  return walks + (m_chainSizes.empty() ? compareWithHeld(text, place + 1) : 2 * scanChain(keyOf(text)));
 }
 
 uint64_t DictionarySteps::compareWithHeld(std::string_view key, size_t count) const {
@@ -63,7 +63,6 @@ void DictionarySteps::addToTable(const Key& key) {
 }
 
 uint64_t DictionarySteps::buildTable() {
-  m_table = true;
   m_chainSizes.assign(kChains, 0);
   uint64_t steps = 0;
   for (const std::string& text : m_held) {

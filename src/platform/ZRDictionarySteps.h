@@ -36,8 +36,7 @@ class DictionarySteps {
   uint64_t buildTable();
 
   std::vector<std::string> m_held;  // the keys' texts, in the order they were placed, until the table is made
-  bool m_table = false;
-  std::vector<uint32_t> m_chainSizes;                    // the keys of each chain, once the table is made
+  std::vector<uint32_t> m_chainSizes;                    // the keys of each chain, once the table is made (or none)
   std::unordered_map<uint64_t, uint32_t> m_sameLengths;  // the keys of a chain and length (chain << 32 | length)
 };
 

@@ -159,15 +159,16 @@ inline void expectCountsOfTheTree(const std::string& list, const zrplatform::Che
   zrplatform::CheckedPropertyList writtenChecked;
   auto again = zrplatform::parsePropertyListTree(written, nullptr, &writtenChecked);
   ASSERT_TRUE(again) << "the XML written is accepted";
+  const zrfuzz::TreeShape asRead = zrfuzz::treeShape(tree), asWritten = zrfuzz::treeShape(again.get());
   if (list.compare(0, 8, "bplist00") == 0) {
-    EXPECT_EQ(checked.shape.nodes, zrfuzz::treeShape(tree).nodes);
+    EXPECT_EQ(checked.shape.nodes, asRead.nodes);
     EXPECT_EQ(checked.shape.written, written.size());
-    EXPECT_EQ(checked.shape.depth, zrfuzz::treeShape(again.get()).depth);
+    EXPECT_EQ(checked.shape.depth, asWritten.depth);
   } else {
-    EXPECT_GE(checked.shape.depth, zrfuzz::treeShape(again.get()).depth);
+    EXPECT_GE(checked.shape.depth, asWritten.depth);
   }
-  EXPECT_EQ(checked.shape.keys, zrfuzz::treeShape(tree).keys);
-  EXPECT_EQ(writtenChecked.shape.keys, zrfuzz::treeShape(again.get()).keys);
+  EXPECT_EQ(checked.shape.keys, asRead.keys);
+  EXPECT_EQ(writtenChecked.shape.keys, asWritten.keys);
   EXPECT_LE(writtenChecked.shape.keys, written.size());
 }
 

@@ -2,8 +2,6 @@
 // player would write of it, each count held to the tree libplist builds.
 #include <gtest/gtest.h>
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -334,10 +332,7 @@ TEST(PropertyListCheck, AListTheReaderRefusesStaysRefusedWithItsRepeatedKeysWrit
   const std::string unreadableFirst =
       list.bytes(list.dictionary({{a, list.utf16(u"")}, {a, list.boolean(true)}}));  // no UTF-16 text of no units
   for (const std::string& bytes : {cutShort, unreadableFirst}) {
-    plist_t direct = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &direct);
-    EXPECT_EQ(direct, nullptr);
-    plist_free(direct);
+    EXPECT_FALSE(shapes::directRead(bytes));
     EXPECT_EQ(zrplatform::checkPropertyList(bytes).refusal, PropertyListRefusal::kMalformed);
   }
 }
@@ -362,11 +357,7 @@ TEST(PropertyListCheck, ALongTextFullOfEntitiesReadsTheSameInShortParts) {
   PropertyList list = PropertyList::parse(xml);
   EXPECT_TRUE(list.string("k<") == text);
   EXPECT_EQ(list.string("short"), "<&");
-  plist_t direct = nullptr;
-  plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &direct);
-  ASSERT_TRUE(direct);
-  EXPECT_EQ(list.xml(), zrplatform::propertyListXml(direct));
-  plist_free(direct);
+  EXPECT_EQ(list.xml(), shapes::writtenDirectly(xml));
   const std::string plain =
       "<plist><dict><key>k</key><string>" + std::string(1000, 'x') + "&amp;</string></dict></plist>";
   EXPECT_TRUE(zrplatform::checkPropertyList(plain).rewritten.empty()) << "a text of one entity is read as it is";
@@ -382,13 +373,11 @@ TEST(PropertyListCheck, ALongTextFullOfEntitiesReadsTheSameInShortParts) {
   for (const char* last : {"&amp;", "&bogus;"}) {
     const std::string zero = "<plist><dict><key>k</key><string>&amp;" + std::string(1, '\0') + std::string(200, 'x') +
                              last + "</string></dict></plist>";
-    plist_t original = nullptr;
-    plist_from_memory(zero.data(), static_cast<uint32_t>(zero.size()), &original);
-    ASSERT_TRUE(original) << last;
+    const std::string original = shapes::writtenDirectly(zero);
+    ASSERT_FALSE(original.empty()) << last;
     auto read = zrplatform::parsePropertyListTree(zero);
     ASSERT_TRUE(read) << last;
-    EXPECT_EQ(zrplatform::propertyListXml(read.get()), zrplatform::propertyListXml(original)) << last;
-    plist_free(original);
+    EXPECT_EQ(zrplatform::propertyListXml(read.get()), original) << last;
   }
 }
 

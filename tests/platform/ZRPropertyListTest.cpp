@@ -2,8 +2,6 @@
 // the values XML cannot hold as they are, left out before the list is written.
 #include <gtest/gtest.h>
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,6 @@
 // is what the check counted.
 #include <gtest/gtest.h>
 
-#include <plist/plist.h>
-
 #include <cmath>
 #include <cstdint>
 #include <map>
